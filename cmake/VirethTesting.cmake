@@ -1,0 +1,24 @@
+# vireth_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib... [LABELS label...])
+# One GoogleTest program; every test in it becomes a ctest test. Widget tests run offscreen, every test
+# finds the shared fixtures through VIRETH_SHARED_DIR and the project through VIRETH_SOURCE_DIR.
+include(GoogleTest)
+
+function(vireth_add_test)
+    cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 120)
+    endif()
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${T_NAME} PRIVATE
+        VIRETH_SHARED_DIR="${VIRETH_SHARED_DIR}"
+        VIRETH_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        VIRETH_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    gtest_discover_tests(${T_NAME}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0"
+            TIMEOUT ${T_TIMEOUT}
+            LABELS "${T_LABELS}")
+endfunction()

@@ -1,0 +1,102 @@
+#pragma once
+// TF1Book: the spreadsheet control that holds the start list. It owns a workbook (sheets of sparse cells,
+// formats, fonts, column widths, merged ranges, print settings) and offers the operations the timing
+// desk uses on it: cell access by row and column, selection and number format, sorting, clearing,
+// clipboard, and reading and writing Excel .xls files.
+//
+// Rows and columns count from 1 (row 1 holds the headings). Only the first sheet is addressed by the cell
+// operations; other sheets are kept and written back unchanged.
+//
+// This object is not a widget, so the results-sheet logic can use it without a window. The grid that
+// shows and edits it is TF1BookView (f1_book_view.h).
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace vireth::xls {
+class Workbook;
+}
+
+class TF1Book : public QObject {
+    Q_OBJECT
+public:
+    // File-type codes of ReadEx and Write.
+    static constexpr short FileTypeExcel97 = 11; // BIFF8, Excel 97-2003 (also the type Write takes)
+    static constexpr short FileTypeExcel5 = 5;   // BIFF5/BIFF7, Excel 5.0/95
+    static constexpr short FileTypeExcel4 = 4;   // BIFF4 and older worksheets
+    static constexpr short FileTypeFailure = 8;  // could not be read; LastError() tells why
+
+    static constexpr int MaxRow = 65536;
+    static constexpr int MaxCol = 256;
+
+    explicit TF1Book(QObject *parent = nullptr);
+    ~TF1Book() override;
+
+    // Cell operations on the first sheet. Out-of-range rows or columns read as an empty cell and
+    // writes to them are ignored.
+    double NumberRC(int row, int col) const;            // the value; 0 for an empty cell or a text
+    void SetNumberRC(int row, int col, double value);   // the cell holds the number
+    QString TextRC(int row, int col) const;             // displayed text (number format, QLocale())
+    void SetTextRC(int row, int col, const QString &t); // "" empties the cell; otherwise stored as text
+    QString EntryRC(int row, int col) const;            // the entry as typed; "" when empty
+    void SetEntryRC(int row, int col, const QString &t); // stored as if typed (a number becomes a number)
+
+    bool Modified() const;
+    void SetModified(bool modified);
+
+    // Loads the workbook; returns the file-type code, FileTypeFailure when the file cannot be read (the
+    // workbook held before stays as it was).
+    short ReadEx(const QString &path);
+    // Writes the workbook as an Excel 97-2003 .xls (type FileTypeExcel97). The file on disk is replaced
+    // only once the new one is complete. Returns false (and sets LastError) on failure.
+    bool Write(const QString &path, short type = FileTypeExcel97);
+    QString LastError() const;
+
+    void SetSelection(int row1, int col1, int row2, int col2);
+    void SetNumberFormat(const QString &format); // applies to the selection
+    // Sorts rows row1..row2 by up to three key columns (1-based sheet columns; negative = descending,
+    // 0 = none), moving only the columns col1..col2. sortByRows 1 = sort rows.
+    void Sort3(int row1, int col1, int row2, int col2, short sortByRows, int key1, int key2, int key3);
+    void ClearRange(int row1, int col1, int row2, int col2, short clearType); // 3: cells become empty
+
+    void ClearClipboard();
+    void EditCopy();
+    void EditCut();
+    void EditPaste();
+
+    void SetShowEditBar(bool show);
+    bool ShowEditBar() const;
+
+    void SetDefaultFontName(const QString &name);
+    void SetDefaultFontSize(int size);
+    void SetDefaultFontCharSet(int charSet);
+    QString DefaultFontName() const;
+    int DefaultFontSize() const;
+    int DefaultFontCharSet() const;
+
+    void SetSheetName(int sheet, const QString &name); // sheet counts from 1
+    QString SheetName(int sheet) const;
+
+    // The last row of the first sheet that holds a cell (0 when the sheet is empty).
+    int LastRow() const;
+    int LastCol() const;
+
+    // The workbook itself, for the grid and the file tools.
+    vireth::xls::Workbook &workbook();
+    const vireth::xls::Workbook &workbook() const;
+
+signals:
+    // A cell of the first sheet changed (by any path); row and col count from 1.
+    void cellChanged(int row, int col);
+    // Many cells changed at once (load, sort, clear, paste): views reread everything.
+    void sheetReset();
+    void modifiedChanged(bool modified);
+    void selectionChanged(int row1, int col1, int row2, int col2);
+    void showEditBarChanged(bool show);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
