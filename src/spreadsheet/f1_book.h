@@ -15,7 +15,7 @@
 
 #include <memory>
 
-namespace vireth::xls {
+namespace vireth {
 class Workbook;
 }
 
@@ -84,8 +84,8 @@ public:
     int LastCol() const;
 
     // The workbook itself, for the grid and the file tools.
-    vireth::xls::Workbook &workbook();
-    const vireth::xls::Workbook &workbook() const;
+    vireth::Workbook &workbook();
+    const vireth::Workbook &workbook() const;
 
 signals:
     // A cell of the first sheet changed (by any path); row and col count from 1.

@@ -1,0 +1,18 @@
+# vireth_library(NAME name SOURCES files... LINK libs...)
+# A static library of the project; src/ is its include root. A folder that holds no sources yet gives an
+# interface library, so that the targets that build on it still configure.
+function(vireth_library)
+    cmake_parse_arguments(L "" "NAME" "SOURCES;LINK" ${ARGN})
+    list(FILTER L_SOURCES INCLUDE REGEX "\\.(cpp|h)$")
+    set(cpp ${L_SOURCES})
+    list(FILTER cpp INCLUDE REGEX "\\.cpp$")
+    if(cpp)
+        add_library(${L_NAME} STATIC ${L_SOURCES})
+        target_include_directories(${L_NAME} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+        target_link_libraries(${L_NAME} PUBLIC ${L_LINK})
+    else()
+        add_library(${L_NAME} INTERFACE)
+        target_include_directories(${L_NAME} INTERFACE "${PROJECT_SOURCE_DIR}/src")
+        target_link_libraries(${L_NAME} INTERFACE ${L_LINK})
+    endif()
+endfunction()
