@@ -1,0 +1,122 @@
+#pragma once
+// Unit KXCom: TKXComThread, the serial timing port component. It owns one serial port (TComPort) and turns
+// what arrives on it into the timing events of the decoder (timing_decoder.h); it adds integer Port and
+// Baud properties, a hardware-handshake switch, a raw capture file, a file sender with progress reports,
+// a modem-line status event and a 10 ms poll timer that drains the port.
+
+#include "platform/TComPort.h"
+#include "timing_link/timing_decoder.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QTimer;
+
+namespace vireth {
+
+class TKXComThread : public TComPort, public TTimingEvents {
+    Q_OBJECT
+    // Published properties; the defaults declared for them (what a form would store) are below.
+    Q_PROPERTY(int Port READ Port WRITE SetPort)
+    Q_PROPERTY(int Baud READ Baud WRITE SetBaud)
+    Q_PROPERTY(bool ok READ ok)
+    Q_PROPERTY(int BufSize READ BufSize WRITE SetBufSize)
+    Q_PROPERTY(int PacketSize READ PacketSize WRITE SetPacketSize)
+    Q_PROPERTY(int Timeout READ Timeout WRITE SetTimeout)
+    Q_PROPERTY(bool HWHandshake READ HWHandshake WRITE SetHWHandshake)
+    Q_PROPERTY(QString DebugFile READ DebugFile WRITE SetDebugFile)
+    Q_PROPERTY(bool SendFileInProgress READ SendFileInProgress)
+
+public:
+    static constexpr int DeclaredPort = 1;
+    static constexpr int DeclaredBaud = 2400;
+    static constexpr int DeclaredBufSize = 128;
+    static constexpr int DeclaredPacketSize = 1;
+    static constexpr int DeclaredTimeout = 100;
+    static constexpr int PollIntervalMs = 10;
+
+    using TStatusChangedEvent =
+        std::function<void(QObject *Sender, bool ctsOn, bool dsrOn, bool ringOn, bool rlsdOn)>;
+    using TSendFileCompleteEvent = std::function<void(QObject *Sender, int PercentComplete, int BytesSent)>;
+
+    explicit TKXComThread(QObject *AOwner);
+    ~TKXComThread() override;
+
+    // "COM1" to "COM9", "\\.\COM10" and above; reads back the number at the end of the device name.
+    int Port() const;
+    void SetPort(int value);
+    // One of the supported rates (see BaudRateFromValue); anything else selects brDefault and reads 0.
+    int Baud() const;
+    void SetBaud(int value);
+    bool ok() const { return Active(); }
+    int BufSize() const { return BufferSizes().Input; }
+    void SetBufSize(int value);
+    int PacketSize() const { return FDecoder.PacketSize(); }
+    void SetPacketSize(int value) { FDecoder.SetPacketSize(value); }
+    int Timeout() const { return Timeouts().WriteConstant; }
+    void SetTimeout(int value) { Timeouts().WriteConstant = value; }
+    bool HWHandshake() const { return FHWHandshake; }
+    // Raises (silent abort) on a closed port.
+    void SetHWHandshake(bool value);
+    // The open raw capture file; writing a name opens it for appending, writing "" closes it. A name that
+    // cannot be opened leaves it empty, silently.
+    QString DebugFile() const { return FDebugFileName; }
+    void SetDebugFile(const QString &name);
+    bool SendFileInProgress() const { return FSendFileInProgress; }
+
+    // Opens the port (raising DTR and starting the poll timer); failures end in the silent abort.
+    void OpenPort();
+    void ClosePort();
+    static TDataBits IntToDataBits(int bits);
+
+    void SetCTSFlow();
+    void NoCTSFlow();
+    // Sends a file over the port in about 100 steps, one per transmit-empty event, with progress reports.
+    void SendFile(const QString &FileName);
+    void AbortSendFile();
+
+    // The receive step: reads what the port holds, records it in the capture file and runs the framers.
+    void KXComPortRxChar(QObject *Sender);
+    void KXComOnStatusChanged(QObject *Sender);
+    void KXComOnError(TComPort *ComPort, EComError &E, TComAction &Action);
+    void KXComOnTxEmpty(QObject *Sender);
+
+    // Runs the framers over a chunk without a port (the receive step without its read and capture).
+    void ProcessChunk(QObject *Sender, const QByteArray &chunk) { FDecoder.Feed(Sender, chunk, *this); }
+
+    const TTimingDecoder &Decoder() const { return FDecoder; }
+    bool Busy() const { return FBusy; }
+    bool PollTimerActive() const;
+
+    TStatusChangedEvent OnStatusChanged;
+    TNotifyEvent OnTxEmpty;
+    TSendFileCompleteEvent OnSendFileComplete;
+    // OnPortLost (from TComPort): the device vanished; the port is closed and the poll timer stopped.
+
+protected:
+    void PortLost(const QString &reason) override;
+
+private:
+    void pollTick();
+    void sendStep();
+    void closeSendStream();
+
+    TTimingDecoder FDecoder;
+    bool FBusy = false;
+    bool FHWHandshake = false;
+    QString FDebugFileName;
+    std::unique_ptr<QFile> FDebugStream;
+    std::unique_ptr<QFile> FSendStream;
+    bool FSendFileInProgress = false;
+    int32_t FSendFileSize = 0;
+    int32_t FBytesSent = 0;
+    int32_t FSendChunk = 0;
+    QTimer *FPollTimer;
+};
+
+} // namespace vireth
