@@ -1,0 +1,133 @@
+#include "results_sheet/sort_and_rank.h"
+
+#include "spreadsheet/f1_book.h"
+
+#include <algorithm>
+
+namespace vireth {
+namespace {
+
+constexpr short kSortRows = 1;
+constexpr short kClearCells = 3;
+
+bool IsOk(const TF1Book &book, int row, int stateColumn) {
+    return book.EntryRC(row, stateColumn).toUpper() == QLatin1String("OK");
+}
+
+bool HasTimeOrPoints(const TF1Book &book, int row, int timeColumn, int pointsColumn) {
+    return book.NumberRC(row, timeColumn) != 0.0 || book.NumberRC(row, pointsColumn) != 0.0;
+}
+
+// One sort over the competitor rows first..last (nothing to do for an empty range).
+void SortRows(TF1Book &book, int first, int last, int lastColumn, int key1, int key2, int key3) {
+    if (last > first) {
+        book.Sort3(first, 1, last, lastColumn, kSortRows, key1, key2, key3);
+    }
+}
+
+void FormatColumn(TF1Book &book, int column, int lastRow, const QString &format) {
+    book.SetSelection(2, column, lastRow, column);
+    book.SetNumberFormat(format);
+}
+
+} // namespace
+
+SortSummary SortAndRank(TF1Book &book, const ColumnLayout &layout, const SortFormats &formats,
+                        const LogSink &log) {
+    SortSummary summary;
+    log(QStringLiteral("Sort1 Started"));
+
+    // N: the list ends at the first row without a start number. It is not cut at a fixed length: a
+    // competitor below such a cut would keep an unsorted, unranked result among ranked ones.
+    int &n = summary.bibs;
+    while (n + 2 <= TF1Book::MaxRow && book.NumberRC(n + 2, layout.startNumber) != 0.0) {
+        ++n;
+    }
+    log(QStringLiteral("Amount of Bibs:") + QString::number(n));
+
+    const int lastListRow = n + 1;
+    const int lastFormattedRow = std::max(kSortRowFloor, lastListRow);
+    FormatColumn(book, layout.time, lastFormattedRow, formats.time);
+    FormatColumn(book, layout.points, lastFormattedRow, formats.points);
+    if (layout.twoPhase) {
+        FormatColumn(book, layout.timePhase1, lastFormattedRow, formats.time);
+        FormatColumn(book, layout.pointsPhase1, lastFormattedRow, formats.points);
+    }
+    book.SetSelection(1, 1, 1, 1);
+    log(QStringLiteral("Time Format set, start sorting"));
+
+    // Every column a record uses moves with it, also a layout column beyond the usual 24.
+    const int lastColumn = std::max({kSortColumnFloor, book.LastCol(), layout.startNumber, layout.horse,
+                                     layout.rider, layout.time, layout.points, layout.state,
+                                     layout.twoPhase ? std::max(layout.timePhase1, layout.pointsPhase1) : 0});
+
+    // Rows with a time first (descending), so that the results stand together from row 2.
+    const int presortTime = layout.twoPhase ? layout.timePhase1 : layout.time;
+    SortRows(book, 2, lastListRow, lastColumn, -presortTime, 0, 0);
+
+    // R: the results from row 2 on, a result being a time or any state.
+    int &r = summary.results;
+    while (r < n &&
+           (book.NumberRC(r + 2, presortTime) != 0.0 || !book.EntryRC(r + 2, layout.state).isEmpty())) {
+        ++r;
+    }
+    log(QStringLiteral("Amount of Results:") + QString::number(r));
+
+    if (r == 0) {
+        SortRows(book, 2, lastListRow, lastColumn, layout.startNumber, 0, 0);
+        summary.sortedByBib = true;
+        log(QStringLiteral("Too less results: sorted by bib"));
+    } else if (!layout.twoPhase) {
+        SortRows(book, 2, r + 1, lastColumn, -layout.state, layout.points, layout.time);
+        log(QStringLiteral("Finished sorting"));
+    } else {
+        // Valid results with a second-phase time first, then find where the second-phase finishers end.
+        SortRows(book, 2, r + 1, lastColumn, -layout.state, -layout.time, 0);
+        int k = 1;
+        while (k <= r && HasTimeOrPoints(book, k + 1, layout.time, layout.points) &&
+               IsOk(book, k + 1, layout.state)) {
+            ++k;
+        }
+        summary.secondPhaseEnd = k;
+        if (k > 1) {
+            SortRows(book, 2, k, lastColumn, -layout.state, layout.points, layout.time);
+        }
+        if (k <= r) {
+            SortRows(book, k + 1, r + 1, lastColumn, -layout.state, layout.pointsPhase1, layout.timePhase1);
+        }
+        log(QStringLiteral("Finished sorting"));
+    }
+
+    log(QStringLiteral("Adding Ranks:"));
+    const QString rankLine =
+        layout.twoPhase ? QStringLiteral("Adding Rank Two Phase:") : QStringLiteral("Adding Rank one Phase:");
+    const int stopTime = layout.twoPhase ? layout.timePhase1 : layout.time;
+    const int stopPoints = layout.twoPhase ? layout.pointsPhase1 : layout.points;
+    const int blockEnd = summary.secondPhaseEnd;
+    int row = 2;
+    for (; row <= lastListRow; ++row) {
+        if (!HasTimeOrPoints(book, row, stopTime, stopPoints) || !IsOk(book, row, layout.state)) {
+            break;
+        }
+        // A tie needs the same result in the same phase: second-phase finishers are compared by their
+        // second phase, the others by the first, and the two groups never tie with each other.
+        const bool inSecondPhase = layout.twoPhase && row <= blockEnd;
+        const bool aboveInSamePhase = row > 2 && (!layout.twoPhase || (row - 1 <= blockEnd) == inSecondPhase);
+        const int tieTime = layout.twoPhase && !inSecondPhase ? layout.timePhase1 : layout.time;
+        const int tiePoints = layout.twoPhase && !inSecondPhase ? layout.pointsPhase1 : layout.points;
+        const bool tied = aboveInSamePhase &&
+                          book.NumberRC(row, tieTime) == book.NumberRC(row - 1, tieTime) &&
+                          book.NumberRC(row, tiePoints) == book.NumberRC(row - 1, tiePoints);
+        const double rank = tied ? book.NumberRC(row - 1, kRankColumn) : double(row - 1);
+        book.SetNumberRC(row, kRankColumn, rank);
+        ++summary.ranked;
+        log(rankLine + book.EntryRC(row, kRankColumn));
+    }
+    // Ranks of an earlier run would otherwise stay beside rows that no longer rank.
+    if (row <= lastListRow) {
+        book.ClearRange(row, kRankColumn, lastFormattedRow, kRankColumn, kClearCells);
+    }
+    return summary;
+}
+
+} // namespace vireth
