@@ -1,0 +1,95 @@
+#include "results_sheet/data_file.h"
+
+#include "platform/file_dialog.h"
+#include "platform/message_box.h"
+#include "results_sheet/safe_file_replace.h"
+#include "spreadsheet/f1_book.h"
+
+#include <QFileInfo>
+
+namespace vireth {
+namespace {
+
+short ReadWorkbook(TF1Book &book, const QString &path) {
+    try {
+        return book.ReadEx(path);
+    } catch (...) {
+        return TF1Book::FileTypeFailure;
+    }
+}
+
+bool WriteWorkbook(TF1Book &book, const QString &target) {
+    // The old file stays on disk until the new one is complete; the write-access test refuses a file
+    // that may not be replaced before anything is written.
+    if (!MayReplaceFile(target)) {
+        return false;
+    }
+    return ReplaceFile(
+        target, [&book](const QString &tempPath) { return book.Write(tempPath, TF1Book::FileTypeExcel97); });
+}
+
+} // namespace
+
+OpenOutcome OpenDataFile(TF1Book &book, TFileDialog &openDialog, TFileDialog &saveDialog,
+                         const QString &documentsDir, const DataFileTexts &texts, const LogSink &log,
+                         const std::function<void()> &save) {
+    openDialog.InitialDir = documentsDir;
+    if (book.Modified() &&
+        ShowMessageBox(texts.dataChangedSave, texts.saveDataCaption, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        save();
+    }
+    if (!openDialog.Execute()) {
+        return OpenOutcome::Cancelled;
+    }
+    return LoadDataFile(book, openDialog.FileName, saveDialog, texts, log) ? OpenOutcome::Opened
+                                                                           : OpenOutcome::Failed;
+}
+
+bool LoadDataFile(TF1Book &book, const QString &path, TFileDialog &saveDialog, const DataFileTexts &texts,
+                  const LogSink &log) {
+    const QString fullPath = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+    if (fullPath.isEmpty() || ReadWorkbook(book, fullPath) == TF1Book::FileTypeFailure) {
+        ShowMessageBox(texts.couldNotOpen, texts.fileOpenError, MB_OK);
+        log(texts.fileOpenError + QLatin1Char(' ') + fullPath);
+        return false;
+    }
+    book.SetShowEditBar(true);
+    saveDialog.FileName = fullPath;
+    log(texts.fileOpened + QLatin1Char(' ') + fullPath);
+    book.SetModified(false);
+    return true;
+}
+
+bool SaveDataFile(TF1Book &book, TFileDialog &saveDialog, const QString &documentsDir,
+                  const DataFileTexts &texts, const LogSink &log) noexcept {
+    QString target;
+    bool saved = false;
+    try {
+        saveDialog.InitialDir = documentsDir;
+        if (saveDialog.FileName.isEmpty() && !saveDialog.Execute()) {
+            saveDialog.FileName.clear();
+        }
+        target = saveDialog.FileName;
+        if (target.isEmpty()) {
+            log(texts.fileNotSaved + QLatin1Char(' '));
+            return false;
+        }
+        saved = WriteWorkbook(book, target);
+        if (saved) {
+            book.SetModified(false);
+            log(texts.fileSaved + QLatin1Char(' ') + target);
+            return true;
+        }
+    } catch (...) {
+        saved = false;
+    }
+    // Reporting must not throw either: a failing box or log still leaves the caller running.
+    try {
+        ShowMessageBox(texts.couldNotSave, texts.fileSaveError, MB_OK);
+        log(texts.fileNotSaved + QLatin1Char(' ') + target);
+    } catch (...) {
+    }
+    return false;
+}
+
+} // namespace vireth

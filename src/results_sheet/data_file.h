@@ -1,0 +1,52 @@
+#pragma once
+// Opening a start-list workbook into the sheet and saving it back. The save is the one save of the
+// program (by hand, after a finish, after a state, at close): it never throws, reports its own failures
+// to the operator and the activity log, and clears the modified mark only when the file is safely on disk.
+//
+// The save target is the file name held by the save dialog: empty at start, the opened file after an
+// open, or what the operator picks in the dialog.
+
+#include "results_sheet/log_sink.h"
+
+#include <QString>
+
+#include <functional>
+
+class TF1Book;
+
+namespace vireth {
+
+class TFileDialog;
+
+// The message texts used here (they follow the loaded language).
+struct DataFileTexts {
+    QString couldNotOpen = QStringLiteral("Could not open data file!");
+    QString fileOpenError = QStringLiteral("File open error");
+    QString fileOpened = QStringLiteral("File opened:");
+    QString fileSaved = QStringLiteral("File saved:");
+    QString fileNotSaved = QStringLiteral("File NOT saved:");
+    QString couldNotSave = QStringLiteral("Could not save data file!");
+    QString fileSaveError = QStringLiteral("File save error");
+    QString dataChangedSave = QStringLiteral("Data changed. Save?");
+    QString saveDataCaption = QStringLiteral("Save Data?");
+};
+
+enum class OpenOutcome { Cancelled, Opened, Failed };
+
+// "Open File": offers to save a modified workbook (through `save`), asks for a file in the documents
+// folder and loads it. On Opened the caller marks the list as loaded.
+OpenOutcome OpenDataFile(TF1Book &book, TFileDialog &openDialog, TFileDialog &saveDialog,
+                         const QString &documentsDir, const DataFileTexts &texts, const LogSink &log,
+                         const std::function<void()> &save);
+
+// Loads a named workbook as "Open File" does after its dialog (also used for a file named at start).
+// On success the file becomes the save target, the edit bar shows and the modified mark is cleared.
+bool LoadDataFile(TF1Book &book, const QString &path, TFileDialog &saveDialog, const DataFileTexts &texts,
+                  const LogSink &log);
+
+// "Save File": asks for a target when there is none, then writes the workbook in place of the target.
+// Returns whether the file was saved. Never throws.
+bool SaveDataFile(TF1Book &book, TFileDialog &saveDialog, const QString &documentsDir,
+                  const DataFileTexts &texts, const LogSink &log) noexcept;
+
+} // namespace vireth
