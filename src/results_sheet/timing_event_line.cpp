@@ -1,0 +1,81 @@
+#include "results_sheet/timing_event_line.h"
+
+#include <QLocale>
+
+namespace vireth {
+
+bool ZivLineText::spacesAt(std::initializer_list<int> positions) const {
+    for (int p : positions) {
+        if (at(p) != ' ')
+            return false;
+    }
+    return true;
+}
+
+bool ZivLineText::isBlankBoard() const {
+    return spacesAt({0, 1, 2, 3, 4, 14, 15, 16, 17, 18, 20, 21});
+}
+
+bool ZivLineText::isStandingTime() const {
+    return spacesAt({0, 1, 2, 3, 4, 20, 21});
+}
+
+bool ZivLineText::isIgnoredStandingTime() const {
+    return spacesAt({14, 15, 16, 17}) && at(18) != ' ';
+}
+
+namespace {
+// Appends the character at a position; a position past the end of the line (NUL) adds nothing.
+void appendAt(QString &out, char c) {
+    if (c != '\0')
+        out += QLatin1Char(c);
+}
+} // namespace
+
+QString ZivLineText::timeText(const QString &decimalSeparator) const {
+    QString t;
+    for (int p : {8, 9, 11, 12, 14, 15}) {
+        char c = at(p);
+        if (p == 12 && c == 'C')
+            c = ' ';
+        appendAt(t, c);
+    }
+    t += decimalSeparator;
+    appendAt(t, at(17));
+    appendAt(t, at(18));
+    return t;
+}
+
+QString ZivLineText::pointsText(const QString &decimalSeparator) const {
+    if (at(2) == ' ' || at(20) == ' ')
+        return QStringLiteral("0");
+    QString t;
+    appendAt(t, at(1));
+    appendAt(t, at(2));
+    t += decimalSeparator;
+    appendAt(t, at(20));
+    appendAt(t, at(21));
+    return t;
+}
+
+double shownNumber(const QString &text) {
+    // Only blanks are trimmed: a carriage return or another character makes the text unreadable.
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    QLocale locale;
+    // A thousands separator is not part of a shown number: "1.234" under a comma locale is no number.
+    locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double v = locale.toDouble(QStringView(text).mid(first, last - first), &ok);
+    return ok ? v : 0.0;
+}
+
+bool numbersDiffer(double a, double b) {
+    return QString::number(a, 'g', 15) != QString::number(b, 'g', 15);
+}
+
+} // namespace vireth

@@ -1,0 +1,308 @@
+#include "results_sheet/timing_event_processor.h"
+
+#include "spreadsheet/f1_book.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace vireth {
+
+namespace {
+
+// Rows in which a competitor is looked for: the start list never holds more than this on one board.
+constexpr int LastSearchedRow = 999;
+
+class WaitCursor {
+public:
+    explicit WaitCursor(TimingEventHost &host) : m_host(host) { m_host.beginWait(); }
+    ~WaitCursor() { m_host.endWait(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+
+private:
+    TimingEventHost &m_host;
+};
+
+// The watchdog restarts when the line is done, also if a call out of the handler throws; otherwise one
+// failing save would silence the alarm for the rest of the show.
+class WatchdogRestart {
+public:
+    explicit WatchdogRestart(TimingEventHost &host) : m_host(host) {}
+    ~WatchdogRestart() { m_host.setDataTimeoutEnabled(true); }
+    WatchdogRestart(const WatchdogRestart &) = delete;
+    WatchdogRestart &operator=(const WatchdogRestart &) = delete;
+
+private:
+    TimingEventHost &m_host;
+};
+
+// A text such as "inf" or "nan" reads as a number but is no time: it counts 0 like any unreadable text,
+// so it can never reach the sheet.
+double finiteShownNumber(const QString &text) {
+    const double v = shownNumber(text);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+} // namespace
+
+struct TimingEventProcessor::Line {
+    TimingEventHost &host;
+    TF1Book &sheet;
+    const ZivEvent &event;
+    ZivLineText text;
+    char mode = ' ';
+    QString timeText;
+    QString pointsText;
+    double timeValue = 0.0;
+    double pointsValue = 0.0;
+};
+
+void TimingEventProcessor::lineReceived(TimingEventHost &host, TF1Book &sheet, const ZivEvent &event) {
+    if (m_state.DebugEnabled)
+        host.logZiv(QString::fromLatin1(event.text));
+    host.setDataTimeoutEnabled(false);
+    WatchdogRestart restart(host);
+    host.setPanelAlarm(false);
+
+    Line line{host, sheet, event, ZivLineText(event.text), event.mode, {}, {}, 0.0, 0.0};
+    if (line.text.isBlankBoard())
+        m_state.CompetitorFound = false;
+
+    if (event.address == 'A')
+        startNumberLine(line);
+    else
+        timeLine(line);
+}
+
+void TimingEventProcessor::dataTimeout(TimingEventHost &host) {
+    host.setPanelAlarm(true);
+    host.setDataTimeoutEnabled(false);
+    host.log(host.text(TimingText::DataReceiveTimeout));
+}
+
+int TimingEventProcessor::findRow(const Line &line, int startNumber) const {
+    const int col = line.host.columns().startNumber;
+    for (int row = 1; row <= LastSearchedRow; ++row) {
+        if (line.sheet.NumberRC(row, col) == startNumber)
+            return row;
+    }
+    return 0;
+}
+
+void TimingEventProcessor::startNumberLine(Line &line) {
+    TimingEventHost &host = line.host;
+    const int startNumber = line.event.startNumber;
+    const int place = line.event.place;
+    host.setStartNumberText(QString::number(startNumber));
+    host.setRankText(place >= 1 ? QString::number(place) : QStringLiteral("-"));
+
+    if (startNumber != m_state.CurrentStartNumber) {
+        WaitCursor wait(host);
+        int row = 0;
+        if (m_state.DataLoaded && startNumber > 0) {
+            row = findRow(line, startNumber);
+            m_state.CompetitorFound = row > 0;
+        } else {
+            host.setStartNumberText(QStringLiteral("???"));
+        }
+        if (row > 0) {
+            const ColumnLayout cols = host.columns();
+            host.setCompetitorText(line.sheet.TextRC(row, cols.rider));
+            host.setHorseText(line.sheet.TextRC(row, cols.horse));
+            host.log(host.text(TimingText::StartNumberChanged));
+        } else {
+            host.setCompetitorText(host.text(TimingText::NoCompetitorName));
+            host.setHorseText(host.text(TimingText::NoHorseName));
+        }
+        m_state.CurrentStartNumber = startNumber;
+    }
+    m_state.CurrentRank = place;
+}
+
+void TimingEventProcessor::timeLine(Line &line) {
+    const QString separator = QLocale().decimalPoint();
+    line.timeText = line.text.timeText(separator);
+    line.pointsText = line.text.pointsText(separator);
+    line.host.setTimeText(line.timeText);
+    line.host.setPointsText(line.pointsText);
+    line.timeValue = finiteShownNumber(line.timeText);
+    line.pointsValue = finiteShownNumber(line.pointsText);
+    const float points = static_cast<float>(line.pointsValue);
+
+    if (line.mode != '.') {
+        if (line.text.isStandingTime()) {
+            line.mode = ' ';
+        } else {
+            line.mode = 'C';
+            // Compared at the precision it is kept in, so 0,10 shown again is not a change.
+            if (points != m_state.LastPoints)
+                m_state.LastMode = '\0';
+        }
+    }
+
+    if (line.mode == 'C' || m_state.CurrentRank >= 1) {
+        finishPath(line);
+    } else if (line.mode == '.') {
+        runningTimeReset(line);
+        repeatCount(line);
+    } else {
+        standingTime(line);
+        repeatCount(line);
+    }
+    m_state.LastPoints = points;
+}
+
+void TimingEventProcessor::finishPath(Line &line) {
+    TimingEventState &s = m_state;
+    if (line.mode != s.LastMode && s.DataLoaded && s.CurrentStartNumber > 0 && s.CompetitorFound) {
+        TimingEventHost &host = line.host;
+        const ColumnLayout cols = host.columns();
+        const int row = findRow(line, s.CurrentStartNumber);
+        if (s.ConfirmPending) {
+            // Arming: a finish is written by the second qualifying line at the earliest, never by a single
+            // line that may be a glitch. The first phase of a two-phase round needs no rank on the board.
+            const bool firstPhaseOpen =
+                cols.twoPhase && row > 0 && line.sheet.EntryRC(row, cols.pointsPhase1).isEmpty();
+            if (firstPhaseOpen || s.CurrentRank >= 1)
+                s.ConfirmPending = false;
+        } else {
+            WaitCursor wait(host);
+            if (row > 0)
+                writeResult(line, row);
+            const bool firstPhaseFaults =
+                cols.twoPhase && row > 0 && line.sheet.NumberRC(row, cols.pointsPhase1) > 0;
+            if ((s.CurrentRank >= 1 || firstPhaseFaults) && line.sheet.Modified()) {
+                if (host.applyStateAtFinish())
+                    host.applyState();
+                if (host.sortAutomatic())
+                    host.sortAndRank();
+                if (host.saveAutomatic())
+                    host.save();
+            }
+            s.ConfirmPending = true;
+            s.LastMode = line.mode;
+        }
+    }
+    s.RepeatCount = 0;
+}
+
+void TimingEventProcessor::writeResult(Line &line, int row) {
+    TimingEventHost &host = line.host;
+    TF1Book &sheet = line.sheet;
+    const ColumnLayout cols = host.columns();
+    const QString startNumber = QString::number(m_state.CurrentStartNumber);
+
+    // A result is written when the board shows something the row does not hold yet. Points count as well
+    // as the time: a jury correction changes the points of a finish whose time stays the same.
+    auto differs = [&](int timeCol, int pointsCol) {
+        return numbersDiffer(sheet.NumberRC(row, timeCol), line.timeValue) ||
+               numbersDiffer(sheet.NumberRC(row, pointsCol), line.pointsValue);
+    };
+    auto write = [&](int timeCol, int pointsCol) {
+        sheet.SetNumberRC(row, timeCol, line.timeValue);
+        host.log(host.text(TimingText::TimeAdded) + QLatin1Char(' ') + line.timeText + QLatin1Char(' ') +
+                 host.text(TimingText::AtStartNumber) + startNumber);
+        sheet.SetNumberRC(row, pointsCol, line.pointsValue);
+        host.log(host.text(TimingText::PointsAdded) + QLatin1Char(' ') + line.pointsText + QLatin1Char(' ') +
+                 host.text(TimingText::AtStartNumber) + startNumber);
+    };
+
+    if (cols.twoPhase) {
+        const bool secondPhase = !sheet.EntryRC(row, cols.timePhase1).isEmpty() &&
+                                 sheet.EntryRC(row, cols.pointsPhase1) == QLatin1String("0");
+        if (secondPhase) {
+            // A running second phase shows its time with the rank of the first: that rank is stale.
+            const bool running = line.text.at(3) == '.';
+            if (running)
+                m_state.CurrentRank = 0;
+            if (m_state.CurrentRank >= 1 && !running && differs(cols.time, cols.points))
+                write(cols.time, cols.points);
+        } else if (differs(cols.timePhase1, cols.pointsPhase1)) {
+            write(cols.timePhase1, cols.pointsPhase1);
+        }
+    } else if (m_state.CurrentRank <= 0) {
+        // Nothing ranked on the board: no result yet, and the next line is looked at afresh.
+        line.mode = '\0';
+    } else if (differs(cols.time, cols.points)) {
+        write(cols.time, cols.points);
+    }
+}
+
+void TimingEventProcessor::runningTimeReset(Line &line) {
+    TimingEventState &s = m_state;
+    if (line.mode != '.' || s.LastMode == '.' || !s.DataLoaded || s.CurrentStartNumber <= 0 ||
+        s.RepeatCount < 3 || !s.CompetitorFound)
+        return;
+    TimingEventHost &host = line.host;
+    TF1Book &sheet = line.sheet;
+    const ColumnLayout cols = host.columns();
+    const int row = findRow(line, s.CurrentStartNumber);
+    if (row > 0) {
+        const QString number = QString::number(s.CurrentStartNumber);
+        const QString state = sheet.TextRC(row, cols.state);
+        const bool stateSet = !state.isEmpty() && state != QLatin1String("0");
+        auto clear = [&](int timeCol, int pointsCol, const char *logText) {
+            sheet.SetTextRC(row, timeCol, QString());
+            sheet.SetTextRC(row, pointsCol, QString());
+            host.log(QLatin1String(logText) + number);
+        };
+        if (stateSet) {
+            sheet.SetTextRC(row, cols.state, QStringLiteral("0"));
+            host.log(QStringLiteral("Deleted State Nr. ") + number);
+        }
+        if (cols.twoPhase) {
+            const QString firstPhasePoints = sheet.EntryRC(row, cols.pointsPhase1);
+            if (!sheet.TextRC(row, cols.time).isEmpty() && firstPhasePoints == QLatin1String("0")) {
+                clear(cols.time, cols.points, "Deleted Time+Points 2nd Phase, Nr. ");
+            } else if (stateSet ? firstPhasePoints != QLatin1String("0")
+                                : line.timeValue + 0.1 >= sheet.NumberRC(row, cols.timePhase1)) {
+                // Without a state, a running time that has not yet passed the first phase's time means the
+                // competitor is still in the first phase, which therefore starts again.
+                clear(cols.timePhase1, cols.pointsPhase1, "Deleted Time+Points 1st Phase, Nr. ");
+            }
+        } else {
+            clear(cols.time, cols.points, "Deleted Time+Points Nr. ");
+        }
+    }
+    s.LastMode = line.mode;
+}
+
+void TimingEventProcessor::standingTime(Line &line) {
+    TimingEventState &s = m_state;
+    if (line.mode != ' ' || s.LastMode == ' ' || !s.DataLoaded || s.CurrentStartNumber <= 0 ||
+        !s.CompetitorFound || line.text.isIgnoredStandingTime())
+        return;
+    TimingEventHost &host = line.host;
+    TF1Book &sheet = line.sheet;
+    const ColumnLayout cols = host.columns();
+    const int row = findRow(line, s.CurrentStartNumber);
+    if (row <= 0)
+        return;
+    const QString rowNumber = QString::number(row);
+    sheet.SetTextRC(row, cols.state, QStringLiteral("0"));
+    if (cols.twoPhase && line.text.at(14) == '4' &&
+        (!sheet.TextRC(row, cols.timePhase1).isEmpty() || !sheet.TextRC(row, cols.pointsPhase1).isEmpty())) {
+        sheet.SetTextRC(row, cols.timePhase1, QString());
+        sheet.SetTextRC(row, cols.pointsPhase1, QString());
+        host.log(QStringLiteral(
+                     "2-Phase Deleted Time+Points 1st Phase because Standing Time >39 s received Nr. ") +
+                 rowNumber);
+    }
+    if (!sheet.TextRC(row, cols.time).isEmpty() || !sheet.TextRC(row, cols.points).isEmpty()) {
+        sheet.SetTextRC(row, cols.time, QString());
+        sheet.SetTextRC(row, cols.points, QString());
+        host.log(QStringLiteral("Deleted Time+Points because Standing Time received Nr. ") + rowNumber);
+    }
+}
+
+void TimingEventProcessor::repeatCount(Line &line) {
+    // Every fourth line outside the finish path takes the line's mode: that ends a series of standing-time
+    // deletions and keeps a running series from resetting twice.
+    if (m_state.RepeatCount++ >= 3) {
+        m_state.LastMode = line.mode;
+        m_state.RepeatCount = 0;
+    }
+}
+
+} // namespace vireth
