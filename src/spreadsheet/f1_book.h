@@ -8,7 +8,7 @@
 // operations; other sheets are kept and written back unchanged.
 //
 // This object is not a widget, so the results-sheet logic can use it without a window. The grid that
-// shows and edits it is TF1BookView (f1_book_view.h).
+// shows and edits it is TF1BookView (view/f1_book_view.h).
 
 #include <QObject>
 #include <QString>
@@ -36,11 +36,11 @@ public:
 
     // Cell operations on the first sheet. Out-of-range rows or columns read as an empty cell and
     // writes to them are ignored.
-    double NumberRC(int row, int col) const;            // the value; 0 for an empty cell or a text
-    void SetNumberRC(int row, int col, double value);   // the cell holds the number
-    QString TextRC(int row, int col) const;             // displayed text (number format, QLocale())
-    void SetTextRC(int row, int col, const QString &t); // "" empties the cell; otherwise stored as text
-    QString EntryRC(int row, int col) const;            // the entry as typed; "" when empty
+    double NumberRC(int row, int col) const;             // the value; 0 for an empty cell or a text
+    void SetNumberRC(int row, int col, double value);    // the cell holds the number
+    QString TextRC(int row, int col) const;              // displayed text (number format, QLocale())
+    void SetTextRC(int row, int col, const QString &t);  // "" empties the cell; otherwise stored as text
+    QString EntryRC(int row, int col) const;             // the entry as typed; "" when empty
     void SetEntryRC(int row, int col, const QString &t); // stored as if typed (a number becomes a number)
 
     bool Modified() const;
@@ -54,12 +54,18 @@ public:
     bool Write(const QString &path, short type = FileTypeExcel97);
     QString LastError() const;
 
-    void SetSelection(int row1, int col1, int row2, int col2);
-    void SetNumberFormat(const QString &format); // applies to the selection
+    void SetSelection(int row1, int col1, int row2, int col2); // reversed bounds are put in order
+    void Selection(int &row1, int &col1, int &row2, int &col2) const;
+    // Applies to every cell of the selection, empty ones included (they keep the format for later).
+    void SetNumberFormat(const QString &format);
+    QString NumberFormat() const; // the format code of the selection's first cell
     // Sorts rows row1..row2 by up to three key columns (1-based sheet columns; negative = descending,
-    // 0 = none), moving only the columns col1..col2. sortByRows 1 = sort rows.
+    // 0 = none), moving only the columns col1..col2. sortByRows 1 = sort rows (the only kind offered).
+    // A key column outside col1..col2 is ignored, since it would not move with its rows; a reversed
+    // range sorts nothing.
     void Sort3(int row1, int col1, int row2, int col2, short sortByRows, int key1, int key2, int key3);
-    void ClearRange(int row1, int col1, int row2, int col2, short clearType); // 3: cells become empty
+    // Every clear type empties the values and keeps the cells' formats; a reversed range clears nothing.
+    void ClearRange(int row1, int col1, int row2, int col2, short clearType);
 
     void ClearClipboard();
     void EditCopy();

@@ -1,0 +1,14 @@
+#pragma once
+// Reading and writing a whole workbook file for TF1Book: the file-type code of what was read (the codes
+// of TF1Book, 8 for a failure) and a message for the operator's log when something goes wrong.
+
+#include <QString>
+
+namespace vireth {
+
+class Workbook;
+
+short readWorkbookFile(const QString &path, Workbook &out, QString *error);
+bool writeWorkbookFile(const QString &path, const Workbook &book, QString *error);
+
+} // namespace vireth
