@@ -176,13 +176,11 @@ protected:
     virtual void PortLost(const QString &reason);
 
 private:
-    void applySettings(bool ignoreUnsupported);
+    void applySettings();
     void onReadyRead();
-    void deliverRxChar();
     void onBytesWritten();
     void onErrorOccurred(int error);
     void pollModemLines();
-    [[noreturn]] void raisePortError(const QString &what);
 
     QSerialPort *m_port;
     QTimer *m_modemPoll;
@@ -198,6 +196,9 @@ private:
     TComFlowControl m_flowControl;
     bool m_dtr = false;
     bool m_rxPending = false;
+    bool m_txPending = false;
+    bool m_lost = false;
+    int m_configuring = 0;
     bool m_modemReadable = false;
     TModemStatus m_lastModem;
 };

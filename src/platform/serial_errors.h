@@ -1,0 +1,12 @@
+#pragma once
+// Which errors of an open serial port mean that the device is gone. Such an error closes the port once;
+// any other error leaves it open (a pseudo-terminal, for one, answers "unsupported" to modem-line and
+// some settings requests, and a timeout is no reason to give up a port).
+
+#include <QSerialPort>
+
+namespace vireth {
+
+bool IsFatalSerialError(QSerialPort::SerialPortError error);
+
+} // namespace vireth
