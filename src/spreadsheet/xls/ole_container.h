@@ -1,0 +1,29 @@
+#pragma once
+// The OLE2 compound-file container around BIFF streams, through libgsf.
+
+#include <QByteArray>
+#include <QString>
+
+namespace vireth::xls {
+
+struct StreamResult {
+    bool ok = false;
+    QString error;
+    QByteArray stream; // the BIFF stream ("Workbook", else "Book"), or the whole file for a bare stream
+};
+
+// The largest workbook stream read into memory; BIFF8 cannot address more cells than fit well below.
+constexpr qint64 MaxStreamBytes = 512ll * 1024 * 1024;
+
+// Extracts the BIFF stream of a file held in memory: an OLE2 compound file, or a bare BIFF2-4 stream.
+StreamResult extractWorkbookStream(const QByteArray &file);
+StreamResult readWorkbookStream(const QString &path);
+
+// Wraps a BIFF8 stream as the "Workbook" stream of a new OLE2 compound file, in memory.
+bool buildCompoundFile(const QByteArray &workbookStream, QByteArray *file, QString *error);
+
+// Writes bytes to path through a temporary file in the same folder, flushed to disk, then renamed over
+// the old file: the old file stays untouched unless the new one is complete.
+bool replaceFileAtomically(const QString &path, const QByteArray &bytes, QString *error);
+
+} // namespace vireth::xls

@@ -1,0 +1,85 @@
+#pragma once
+// The record layer of the BIFF8 writer: record bodies built field by field, records longer than BIFF8
+// allows split into CONTINUE records, and strings split between characters with their flag byte
+// repeated at the start of each CONTINUE, as readers of BIFF8 expect.
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vireth::xls {
+
+// The longest record body BIFF8 allows.
+constexpr std::size_t MaxBiff8Body = 8224;
+
+class RecordBody {
+public:
+    RecordBody &u8(std::uint8_t v) {
+        b_.push_back(v);
+        return *this;
+    }
+    RecordBody &u16(std::uint16_t v);
+    RecordBody &u32(std::uint32_t v);
+    RecordBody &f64(double v);
+    RecordBody &bytes(const void *data, std::size_t n);
+    RecordBody &zeros(std::size_t n);
+    // A BIFF8 string in one piece: count (8 or 16 bit), flag byte, characters (Latin-1 when possible).
+    RecordBody &string(const QString &s, bool longCount);
+    void clear() { b_.clear(); }
+    std::size_t size() const { return b_.size(); }
+    const std::uint8_t *data() const { return b_.data(); }
+    void patchU16(std::size_t at, std::uint16_t v);
+
+private:
+    std::vector<std::uint8_t> b_;
+};
+
+// True when every character fits into one byte (the compressed form of BIFF8 strings).
+bool fitsLatin1(const QString &s);
+
+class BiffStream {
+public:
+    // Appends a record; a body longer than MaxBiff8Body continues in CONTINUE records.
+    void record(std::uint16_t code, const RecordBody &body) { record(code, body.data(), body.size()); }
+    void record(std::uint16_t code, const std::uint8_t *data, std::size_t size);
+    void patchU32(std::size_t at, std::uint32_t v);
+    std::size_t size() const { return out_.size(); }
+    const std::vector<std::uint8_t> &bytes() const { return out_; }
+    std::vector<std::uint8_t> &bytes() { return out_; }
+
+private:
+    std::vector<std::uint8_t> out_;
+};
+
+// Builds one record that may run over into CONTINUE records, for records made of many strings (SST)
+// or of one long string (STRING, LABEL). Pieces are appended; atoms are never split, strings only
+// between characters.
+class ContinuedRecord {
+public:
+    ContinuedRecord(BiffStream &out, std::uint16_t code) : out_(out), code_(code) {}
+    ~ContinuedRecord() { finish(); }
+    ContinuedRecord(const ContinuedRecord &) = delete;
+    ContinuedRecord &operator=(const ContinuedRecord &) = delete;
+
+    void atom(const RecordBody &body);
+    // Writes a string (16-bit count) and returns where it started: the stream offset of its first
+    // byte and its offset within the current record including the record header.
+    struct Position {
+        std::size_t streamOffset;
+        std::size_t recordOffset;
+    };
+    Position string(const QString &s);
+    void finish();
+
+private:
+    void flush();
+    BiffStream &out_;
+    std::uint16_t code_;
+    bool first_ = true;
+    bool finished_ = false;
+    std::vector<std::uint8_t> cur_;
+};
+
+} // namespace vireth::xls
