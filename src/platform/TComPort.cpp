@@ -325,7 +325,8 @@ void TComPort::onReadyRead() {
         this,
         [this] {
             m_rxPending = false;
-            if (m_port->isOpen() && OnRxChar)
+            // The poll of the component may have drained the port since this was queued.
+            if (m_port->isOpen() && m_port->bytesAvailable() > 0 && OnRxChar)
                 OnRxChar(this);
         },
         Qt::QueuedConnection);

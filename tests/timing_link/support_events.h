@@ -5,6 +5,17 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
+
+#include <ostream>
+
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString &s, std::ostream *os) {
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray &s, std::ostream *os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace vireth::test {
 

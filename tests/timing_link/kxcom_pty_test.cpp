@@ -1,0 +1,284 @@
+// TKXComThread on real pseudo-terminal pairs, opened by COM number through a temporary port map folder.
+
+#include "support_events.h"
+#include "support_pty.h"
+
+#include "platform/message_box.h"
+#include "timing_link/KXCom.h"
+#include "timing_link/timing_event_format.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+using namespace vireth;
+using vireth::test::EventLog;
+using vireth::test::PumpFor;
+using vireth::test::WaitFor;
+
+namespace {
+
+const QByteArray kLine(" 42C    12:34:56.789 7\r");
+const QByteArray kLineEvent =
+    FormatZIVEvent(' ', 42, 'C', vireth::test::clockTime(12, 34, 56, 789), 7, kLine.constData());
+
+class KXComPty : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::EnsureApplication();
+        ASSERT_TRUE(pty.valid());
+        ASSERT_TRUE(map.map(7, pty.slavePath()));
+        port.SetPort(7);
+        port.SetBaud(9600);
+    }
+
+    void open() {
+        ASSERT_NO_THROW(port.OpenPort());
+        ASSERT_TRUE(port.ok());
+    }
+
+    test::PortMapFolder map;
+    test::PtyPair pty;
+    TKXComThread port{nullptr};
+    EventLog log;
+};
+
+} // namespace
+
+TEST_F(KXComPty, OpensByComNumberAndDecodesLinesSplitAcrossReads) {
+    log.hook(port, false, false, true, false);
+    open();
+    EXPECT_TRUE(port.PollTimerActive());
+    // Pieces far apart in time arrive in separate reads.
+    const QList<QByteArray> pieces = {kLine.left(1), kLine.mid(1, 9), kLine.mid(10, 12),
+                                      kLine.mid(22) + "\n" + kLine.left(3), kLine.mid(3)};
+    for (const QByteArray &piece : pieces) {
+        ASSERT_TRUE(pty.write(piece));
+        PumpFor(30);
+    }
+    ASSERT_TRUE(WaitFor([&] { return log.lines.size() >= 2; }));
+    PumpFor(30);
+    EXPECT_EQ(log.lines, (QList<QByteArray>{kLineEvent, kLineEvent}));
+    EXPECT_EQ(log.senders.value(0), &port);
+
+    // Closing keeps the decoder's state: a line started before is finished after reopening.
+    ASSERT_TRUE(pty.write(kLine.left(8)));
+    ASSERT_TRUE(WaitFor([&] { return port.Decoder().ZIVCount() == 8; }));
+    port.ClosePort();
+    EXPECT_FALSE(port.ok());
+    EXPECT_FALSE(port.PollTimerActive());
+    open();
+    ASSERT_TRUE(pty.write(kLine.mid(8)));
+    ASSERT_TRUE(WaitFor([&] { return log.lines.size() == 3; }));
+    EXPECT_EQ(log.lines.last(), kLineEvent);
+}
+
+TEST_F(KXComPty, CaptureFileHoldsEveryByteAsReceived) {
+    QTemporaryDir dir;
+    const QString capture = dir.filePath("raw.cap");
+    port.SetDebugFile(capture);
+    ASSERT_EQ(port.DebugFile(), capture);
+    log.hook(port, false, false, true, false);
+    open();
+    QByteArray sent;
+    for (int i = 0; i < 256; ++i)
+        sent.append(static_cast<char>(i));
+    sent += kLine + "\r\n\xff\x00" + kLine;
+    for (qsizetype at = 0; at < sent.size(); at += 37) {
+        ASSERT_TRUE(pty.write(sent.mid(at, 37)));
+        PumpFor(5);
+    }
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(capture).size() >= sent.size(); }));
+    PumpFor(30);
+    port.SetDebugFile("");
+    QFile f(capture);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), sent);
+    EXPECT_EQ(log.lines.size(), 2);
+}
+
+TEST_F(KXComPty, SendFileReportsProgressOverTheLine) {
+    QTemporaryDir dir;
+    struct Case {
+        int size;
+        int bufSize;
+    } cases[] = {{50, 65534}, {1000, 65534}, {1000, 3}, {0, 65534}};
+    open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        port.SetBufSize(c.bufSize);
+        const QString file = dir.filePath(QStringLiteral("send%1.bin").arg(c.size));
+        QByteArray content;
+        for (int i = 0; i < c.size; ++i)
+            content.append(static_cast<char>('a' + i % 26));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        QList<std::pair<int, int>> reports;
+        port.OnSendFileComplete = [&](QObject *Sender, int percent, int bytes) {
+            EXPECT_EQ(Sender, &port);
+            reports.append({percent, bytes});
+        };
+        port.SendFile(file);
+        EXPECT_TRUE(port.SendFileInProgress() || c.size == 0);
+        QByteArray received;
+        ASSERT_TRUE(WaitFor([&] {
+            received += pty.read(0);
+            return !port.SendFileInProgress();
+        }));
+        WaitFor([&] {
+            received += pty.read(0);
+            return received.size() >= c.size;
+        });
+        EXPECT_EQ(received, content);
+        ASSERT_GE(reports.size(), 2);
+        EXPECT_EQ(reports.first(), std::make_pair(0, 0));
+        EXPECT_EQ(reports.last(), std::make_pair(100, c.size));
+        const int chunk = std::max(1, std::min(c.bufSize, c.size / 100));
+        // One report per chunk written, then the closing one.
+        EXPECT_EQ(reports.size(), 2 + (c.size + chunk - 1) / chunk);
+        for (int i = 1; i + 1 < reports.size(); ++i) {
+            EXPECT_EQ(reports[i].second, std::min(c.size, i * chunk));
+            EXPECT_EQ(reports[i].first, reports[i].second * 100 / c.size);
+        }
+    }
+}
+
+TEST_F(KXComPty, SendFileWhileRunningFailsAndAbortReportsTheFullSize) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("big.bin");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1000, 'z'));
+    }
+    open();
+    QList<std::pair<int, int>> reports;
+    port.OnSendFileComplete = [&](QObject *, int percent, int bytes) { reports.append({percent, bytes}); };
+    port.SendFile(file);
+    ASSERT_TRUE(port.SendFileInProgress());
+    QString error;
+    port.TComPort::OnError = [&](TComPort *ComPort, EComError &E, TComAction &Action) {
+        error = E.Message();
+        port.KXComOnError(ComPort, E, Action);
+    };
+    EXPECT_THROW(port.SendFile(file), EAbort);
+    EXPECT_EQ(error, "File does not exist or send file already in progress");
+    EXPECT_TRUE(port.SendFileInProgress());
+    EXPECT_THROW(port.SendFile(dir.filePath("none.bin")), EAbort);
+
+    port.AbortSendFile();
+    EXPECT_FALSE(port.SendFileInProgress());
+    EXPECT_EQ(reports.last(), std::make_pair(100, 1000));
+    const auto count = reports.size();
+    port.AbortSendFile(); // nothing running: nothing happens
+    EXPECT_EQ(reports.size(), count);
+}
+
+TEST_F(KXComPty, ReceiveStepEnteredFromAHandlerWarnsAndRunsAnyway) {
+    MessageBoxRecorder boxes;
+    QList<QByteArray> seen;
+    port.OnZIVReceived = [&](QObject *, char, int32_t, char, int32_t, int32_t, const char *) {
+        seen << "line";
+        // Bytes arrive while the handler pumps messages (as a modal box does): the port's
+        // characters-received event enters the step again.
+        if (seen.size() == 1) {
+            ASSERT_TRUE(pty.write(kLine));
+            PumpFor(60);
+        }
+    };
+    open();
+    ASSERT_TRUE(pty.write(kLine));
+    ASSERT_TRUE(WaitFor([&] { return seen.size() >= 2; }));
+    PumpFor(30);
+    EXPECT_EQ(seen.size(), 2);
+    EXPECT_EQ(boxes.texts(),
+              (QStringList{"Achtung Programm wird durch sich selber unterbrochen",
+                           "Achtung WaitForRXDone noch nicht false nach 100xProcessMessages"}));
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_EQ(boxes.shown()[0].caption, "Achtung");
+    EXPECT_EQ(boxes.shown()[0].flags, MB_OK);
+    EXPECT_EQ(boxes.shown()[1].caption, "Achtung");
+    EXPECT_EQ(boxes.beepTypes(), QList<unsigned>{MB_ICONINFORMATION});
+    EXPECT_FALSE(port.Busy());
+}
+
+TEST_F(KXComPty, PollTimerSkipsWhileBusyAndBusyClearsWhenAHandlerThrows) {
+    MessageBoxRecorder boxes;
+    bool busyInside = false;
+    int calls = 0;
+    port.OnZIVReceived = [&](QObject *, char, int32_t, char, int32_t, int32_t, const char *) {
+        ++calls;
+        busyInside = port.Busy();
+        // Many poll intervals pass inside the handler; no step may start meanwhile.
+        PumpFor(60);
+        throw std::runtime_error("handler failed");
+    };
+    open();
+    ASSERT_TRUE(pty.write(kLine));
+    // The step runs from the event loop; what escapes it is the application's to catch.
+    bool thrown = false;
+    ASSERT_TRUE(WaitFor([&] {
+        try {
+            PumpFor(5);
+        } catch (const std::runtime_error &) {
+            thrown = true;
+        }
+        return thrown;
+    }));
+    EXPECT_TRUE(busyInside);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_FALSE(port.Busy());
+    // The component goes on working.
+    port.OnZIVReceived = [&](QObject *, char, int32_t, char, int32_t, int32_t, const char *) { ++calls; };
+    ASSERT_TRUE(pty.write(kLine));
+    EXPECT_TRUE(WaitFor([&] { return calls == 2; }));
+}
+
+TEST_F(KXComPty, AVanishedDeviceClosesThePortOnceAndIsReportedOnce) {
+    log.hook(port, false, false, true, false);
+    int lost = 0;
+    QString reason;
+    port.OnPortLost = [&](QObject *Sender, const QString &why) {
+        EXPECT_EQ(Sender, &port);
+        ++lost;
+        reason = why;
+    };
+    open();
+    ASSERT_TRUE(pty.write(kLine));
+    ASSERT_TRUE(WaitFor([&] { return log.lines.size() == 1; }));
+    pty.closeMaster();
+    ASSERT_TRUE(WaitFor([&] { return !port.ok(); }));
+    PumpFor(200);
+    EXPECT_EQ(lost, 1);
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_FALSE(port.PollTimerActive());
+    EXPECT_EQ(log.lines.size(), 1);
+}
+
+TEST_F(KXComPty, SettingsAPseudoTerminalRefusesDoNotKeepThePortClosed) {
+    port.SetParity(paEven);
+    port.SetDataBits(db7);
+    port.SetStopBits(sb2);
+    open();
+    int statusEvents = 0;
+    port.OnStatusChanged = [&](QObject *, bool, bool, bool, bool) { ++statusEvents; };
+    port.KXComOnStatusChanged(&port);
+    EXPECT_EQ(statusEvents, 1);
+    EXPECT_NO_THROW(port.SetHWHandshake(true));
+    EXPECT_TRUE(port.HWHandshake());
+    EXPECT_TRUE(port.Options().testFlag(opOutputCTSFlow));
+    EXPECT_EQ(port.FlowControl().RTSControl, rcHandshake);
+    port.SetHWHandshake(false);
+    EXPECT_EQ(port.FlowControl().RTSControl, rcDisable);
+    EXPECT_FALSE(port.Options().testFlag(opOutputCTSFlow));
+    port.SetParity(paNone);
+    port.SetDataBits(db8);
+    EXPECT_TRUE(port.ok());
+}
