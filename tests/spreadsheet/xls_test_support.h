@@ -1,0 +1,90 @@
+#pragma once
+// Helpers shared by the .xls tests: where the fixtures are, how to compare two cell dumps, and how to
+// run the independent dump tool.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace xls_test {
+
+inline QString fixtureDir() {
+    return QStringLiteral(VIRETH_SHARED_DIR "/fixtures/xls");
+}
+inline QString dumpTool() {
+    return QStringLiteral(VIRETH_SHARED_DIR "/tools/xls_dump.py");
+}
+
+inline QStringList fixtureNames() {
+    return QDir(fixtureDir()).entryList({QStringLiteral("*.xls")}, QDir::Files, QDir::Name);
+}
+
+inline QByteArray readAll(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline QString python() {
+    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                 : QStringLiteral("python3");
+}
+
+// Runs the independent (xlrd) dump of a file; returns its output, exit code in *rc.
+inline QByteArray oracleDump(const QString &path, int *rc) {
+    QProcess p;
+    p.start(python(), {dumpTool(), path});
+    p.waitForFinished(120000);
+    *rc = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return p.readAllStandardOutput();
+}
+
+// The records of a dump: every line that is not a '#' comment.
+inline QList<QByteArray> records(const QByteArray &dump) {
+    QList<QByteArray> out;
+    for (const QByteArray &line : dump.split('\n'))
+        if (!line.isEmpty() && !line.startsWith('#'))
+            out.push_back(line);
+    return out;
+}
+
+inline bool sameRecord(const QByteArray &a, const QByteArray &b) {
+    const QList<QByteArray> fa = a.split('\t'), fb = b.split('\t');
+    if (fa[0] == "error" && fb[0] == "error")
+        return true; // both refused; the reasons differ by reader
+    if (fa.size() == 4 && fb.size() == 4 && fa.mid(0, 3) == fb.mid(0, 3) && fa[2] == "number") {
+        // Numbers compare as doubles, bit for bit (sign of zero included); NaN equals NaN.
+        const double x = std::strtod(fa[3].constData(), nullptr), y = std::strtod(fb[3].constData(), nullptr);
+        if (std::isnan(x) || std::isnan(y))
+            return std::isnan(x) && std::isnan(y);
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    return a == b;
+}
+
+// "" when both dumps hold the same records, else a description of the first differences.
+inline std::string compareDumps(const QByteArray &expected, const QByteArray &actual) {
+    const QList<QByteArray> e = records(expected), a = records(actual);
+    std::string diff;
+    int shown = 0;
+    for (qsizetype i = 0; i < std::max(e.size(), a.size()) && shown < 5; ++i) {
+        const QByteArray le = i < e.size() ? e[i] : QByteArray("<missing>");
+        const QByteArray la = i < a.size() ? a[i] : QByteArray("<missing>");
+        if (!sameRecord(le, la)) {
+            diff += "record " + std::to_string(i + 1) + ": expected [" + le.toStdString() + "] actual [" +
+                    la.toStdString() + "]\n";
+            ++shown;
+        }
+    }
+    if (e.size() != a.size())
+        diff += std::to_string(e.size()) + " expected records, " + std::to_string(a.size()) + " actual\n";
+    return diff;
+}
+
+} // namespace xls_test
