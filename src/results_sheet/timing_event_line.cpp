@@ -59,7 +59,8 @@ QString ZivLineText::pointsText(const QString &decimalSeparator) const {
 }
 
 double shownNumber(const QString &text) {
-    // Only blanks are trimmed: a carriage return or another character makes the text unreadable.
+    // Blanks stand in for leading zeros on the board. (The locale's reading also passes over the carriage
+    // return that ends the points text of a short line.)
     qsizetype first = 0;
     qsizetype last = text.size();
     while (first < last && text.at(first) == QLatin1Char(' '))

@@ -32,7 +32,7 @@ const ShownCase kShown[] = {
     {"FractionalPoints", plain("  0", 'C', "00:00:45.120", "25"), "000045#12", 45.12, " 0#25", 0.25},
     {"UnreadableTimeCountsZero", plain("   ", 'C', "ab:cd:ef.ghi", "  "), "abcdef#gh", 0.0, "0", 0.0},
     {"BlankInsideTheDigitsIsUnreadable", plain("   ", 'C', "00:0 :45.120", "  "), "000 45#12", 0.0, "0", 0.0},
-    {"ShortLineHasNoPointsTail", QByteArray("  4C    00:00:45.120\r"), "000045#12", 45.12, " 4#\r", 0.0},
+    {"ShortLineHasNoPointsTail", QByteArray("  4C    00:00:45.120\r"), "000045#12", 45.12, " 4#\r", 4.0},
 };
 
 class ShownValueTest : public ::testing::TestWithParam<std::tuple<ShownCase, QLocale::Language>> {

@@ -109,6 +109,21 @@ TEST_F(TimingPanelTest, DebugCopiesEveryRawLine) {
     EXPECT_TRUE(host.zivLog[1].endsWith(QLatin1Char('\r')));
 }
 
+TEST_F(TimingPanelTest, StandingTimeIsHandledForFourLinesOnly) {
+    const ZivEvent standing = standingLine("00:00:05.000");
+    feed(startLine(17, 0));
+    for (int i = 0; i < 4; ++i)
+        feed(standing);
+    ASSERT_EQ(sheet.EntryRC(3, 12), "0");
+    // The operator sets the state while the board still shows the standing time: it must stay.
+    sheet.SetEntryRC(3, 12, QStringLiteral("OK"));
+    sheet.SetNumberRC(3, 11, 61.5);
+    for (int i = 0; i < 8; ++i)
+        feed(standing);
+    EXPECT_EQ(sheet.EntryRC(3, 12), "OK");
+    EXPECT_DOUBLE_EQ(sheet.NumberRC(3, 11), 61.5);
+}
+
 TEST_F(TimingPanelTest, OpeningAListMakesTheCompetitorOnCourseNewAgain) {
     const ZivEvent fin = finishLine("00:00:45.120", " 4", "00");
     feed(startLine(17, 2));
