@@ -1,0 +1,37 @@
+// Replays the reader's fuzz entry point over the shared fixtures and over the inputs kept in the fuzz
+// target's corpus folder (past crashers), so that plain and sanitizer builds check them on every run.
+
+#include "xls_test_support.h"
+
+// The fuzz target's own source: the replay runs exactly what the fuzzer runs.
+#include "../../fuzz/xls_reader/xls_reader_fuzz.cpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList replayFiles() {
+    QStringList files;
+    for (const QString &name : xls_test::fixtureNames())
+        files.push_back(xls_test::fixtureDir() + QLatin1Char('/') + name);
+    QDir corpus(QStringLiteral(VIRETH_SOURCE_DIR "/fuzz/xls_reader/corpus"));
+    for (const QString &name : corpus.entryList(QDir::Files))
+        files.push_back(corpus.filePath(name));
+    return files;
+}
+
+TEST(XlsFuzzReplay, EveryInputRunsThroughTheFuzzEntryPoint) {
+    const QStringList files = replayFiles();
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &path : files) {
+        SCOPED_TRACE(path.toStdString());
+        const QByteArray bytes = xls_test::readAll(path);
+        ASSERT_FALSE(bytes.isEmpty());
+        // Aborts (and so fails the test program) when the reader accepts what it cannot write back.
+        EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                                         std::size_t(bytes.size())),
+                  0);
+    }
+}
+
+} // namespace
