@@ -67,7 +67,9 @@ std::vector<int> sortedRowOrder(const Workbook &book, int sheet, int firstRow, i
                 break; // an empty text looks like an empty cell and sorts with them
             k.rank = RankText;
             k.text = int(textKeys.size());
-            textKeys.push_back(collator.sortKey(text));
+            // Folded first: with the C locale the collator compares code points and ignores its case
+            // setting.
+            textKeys.push_back(collator.sortKey(text.toCaseFolded()));
             break;
         case CellType::Boolean:
             k.rank = RankBoolean;

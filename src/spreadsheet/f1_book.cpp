@@ -62,6 +62,17 @@ bool clampRange(int &row1, int &col1, int &row2, int &col2) {
     return row1 <= row2 && col1 <= col2;
 }
 
+// The format an empty cell shows: its row's when the row has one, else its column's, else the default.
+std::uint16_t emptyCellXf(const vireth::Workbook &b, int row, int col) {
+    const vireth::Sheet &s = b.sheet(Sheet0);
+    if (std::size_t(row) < s.rows.size() && s.rows[std::size_t(row)].hasFormat)
+        return s.rows[std::size_t(row)].xf;
+    for (const vireth::ColumnInfo &ci : s.columns)
+        if (col >= ci.first && col <= ci.last)
+            return ci.xf;
+    return 15;
+}
+
 } // namespace
 
 TF1Book::TF1Book(QObject *parent) : QObject(parent), d(std::make_unique<Impl>()) {}
@@ -220,11 +231,8 @@ void TF1Book::SetNumberFormat(const QString &format) {
                     changed = true;
                 }
             } else {
-                // The empty cell takes the format it would get when filled (row, column or default).
-                b.setBlank(Sheet0, r, c, 15);
-                const vireth::Cell *blank = b.cell(Sheet0, r, c);
-                const std::uint16_t base = blank ? blank->xf : std::uint16_t(15);
-                b.setXf(Sheet0, r, c, target(base));
+                // The empty cell starts from the format it would get when filled (row, column or default).
+                b.setBlank(Sheet0, r, c, target(emptyCellXf(b, r, c)));
                 changed = true;
             }
         }

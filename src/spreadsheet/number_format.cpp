@@ -438,8 +438,8 @@ void NumberFormat::Section::classify() {
             break;
         }
     }
-    // Commas: between integer digits they group thousands; right after the last integer digit they
-    // scale by a thousand each; anywhere else they are shown as they stand.
+    // Commas: between integer digits they group thousands; right after the last digit they scale by a
+    // thousand each; anywhere else they are shown as they stand.
     for (size_t i = 0; i < tokens.size(); ++i) {
         if (tokens[i].kind != Tok::Comma)
             continue;
@@ -449,7 +449,8 @@ void NumberFormat::Section::classify() {
                 digitBefore = true;
                 break;
             }
-            if (tokens[j].kind != Tok::Comma)
+            // Commas already taken as scaling or grouping are empty literals by now.
+            if (tokens[j].kind != Tok::Comma && !(tokens[j].kind == Tok::Literal && tokens[j].text.isEmpty()))
                 break;
         }
         for (size_t j = i + 1; j < tokens.size(); ++j) {
@@ -469,11 +470,12 @@ void NumberFormat::Section::classify() {
                 grouping = true;
             tokens[i] = {Tok::Literal, QString()};
         } else if (digitBefore) {
-            bool inInteger = true;
+            // "#,##0," and "0.0,," alike: trailing commas of the number scale it.
+            bool inMantissa = true;
             for (size_t j = 0; j < i; ++j)
-                if (tokens[j].kind == Tok::DecimalPoint || tokens[j].kind == Tok::Exponent)
-                    inInteger = false;
-            if (inInteger)
+                if (tokens[j].kind == Tok::Exponent)
+                    inMantissa = false;
+            if (inMantissa)
                 ++scale;
             tokens[i] = {Tok::Literal, QString()};
         } else {
@@ -1104,8 +1106,10 @@ QString NumberFormat::formatNumber(double value, const QLocale &locale, bool dat
     } else {
         chosen = sections_[0].get();
     }
+    if (chosen->empty && sections_.size() > 1)
+        return QString(); // "0;;" hides negative numbers and zeros
     if (chosen->empty)
-        return QString();
+        return formatGeneral(value, locale);
     // Dates keep their sign: a negative serial has no date and shows as hashes.
     QString body = chosen->renderNumber(chosen->date ? value : std::abs(value), locale, date1904);
     if (autoMinus && !chosen->date) {

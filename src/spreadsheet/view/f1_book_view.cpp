@@ -1,0 +1,224 @@
+#include "spreadsheet/view/f1_book_view.h"
+
+#include "spreadsheet/f1_book.h"
+#include "spreadsheet/view/f1_book_model.h"
+#include "spreadsheet/workbook.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// Pixels of a length in twips (1/20 pt) on this screen.
+int twipsToPixels(int twips, const QWidget *w) {
+    return int(std::lround(twips / 20.0 * w->logicalDpiY() / 72.0));
+}
+
+} // namespace
+
+TF1BookGrid::TF1BookGrid(TF1Book *book, QWidget *parent) : QTableView(parent), book_(book) {
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                    QAbstractItemView::EditKeyPressed);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setTabKeyNavigation(true);
+    // 65,536 rows scroll smoothly only when the view need not measure each of them.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    setWordWrap(false);
+}
+
+void TF1BookGrid::moveCurrent(int rowStep, int colStep) {
+    const QModelIndex cur = currentIndex();
+    if (!cur.isValid() || !model())
+        return;
+    const int row = std::clamp(cur.row() + rowStep, 0, model()->rowCount() - 1);
+    const int col = std::clamp(cur.column() + colStep, 0, model()->columnCount() - 1);
+    setCurrentIndex(model()->index(row, col));
+}
+
+void TF1BookGrid::keyPressEvent(QKeyEvent *event) {
+    if (state() != EditingState) {
+        if (event == QKeySequence::Copy) {
+            book_->EditCopy();
+            return;
+        }
+        if (event == QKeySequence::Cut) {
+            book_->EditCut();
+            return;
+        }
+        if (event == QKeySequence::Paste) {
+            book_->EditPaste();
+            return;
+        }
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            moveCurrent(event->modifiers() & Qt::ShiftModifier ? -1 : 1, 0);
+            return;
+        case Qt::Key_Delete: {
+            int r1, c1, r2, c2;
+            book_->Selection(r1, c1, r2, c2);
+            book_->ClearRange(r1, c1, r2, c2, 3);
+            return;
+        }
+        default:
+            break;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TF1BookGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) {
+    // The delegate ends an edit with SubmitModelCache only for Enter: the edit is committed by now and,
+    // as in a spreadsheet, the cell below becomes current.
+    QTableView::closeEditor(
+        editor, hint == QAbstractItemDelegate::SubmitModelCache ? QAbstractItemDelegate::NoHint : hint);
+    if (hint == QAbstractItemDelegate::SubmitModelCache)
+        moveCurrent(1, 0);
+}
+
+TF1BookView::TF1BookView(TF1Book *book, QWidget *parent) : QWidget(parent), book_(book) {
+    model_ = new TF1BookModel(book, this);
+
+    editBarRow_ = new QWidget(this);
+    reference_ = new QLabel(editBarRow_);
+    reference_->setObjectName(QStringLiteral("CellReference"));
+    reference_->setMinimumWidth(60);
+    editBar_ = new QLineEdit(editBarRow_);
+    editBar_->setObjectName(QStringLiteral("EditBar"));
+    auto *barLayout = new QHBoxLayout(editBarRow_);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->addWidget(reference_);
+    barLayout->addWidget(editBar_, 1);
+
+    grid_ = new TF1BookGrid(book, this);
+    grid_->setObjectName(QStringLiteral("Grid"));
+    grid_->setModel(model_);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(editBarRow_);
+    layout->addWidget(grid_, 1);
+
+    editBarRow_->setVisible(book->ShowEditBar());
+    connect(book, &TF1Book::showEditBarChanged, editBarRow_, &QWidget::setVisible);
+    connect(book, &TF1Book::selectionChanged, this, &TF1BookView::bookSelectionChanged);
+    connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TF1BookView::tableSelectionChanged);
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, &TF1BookView::updateEditBar);
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &tl, const QModelIndex &br) {
+                const QModelIndex cur = grid_->currentIndex();
+                if (cur.row() >= tl.row() && cur.row() <= br.row() && cur.column() >= tl.column() &&
+                    cur.column() <= br.column())
+                    updateEditBar();
+            });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        // A reset forgets sizes, the current cell and the selection; the book still knows them.
+        applyLayout();
+        int r1, c1, r2, c2;
+        book_->Selection(r1, c1, r2, c2);
+        bookSelectionChanged(r1, c1, r2, c2);
+        updateEditBar();
+    });
+    connect(editBar_, &QLineEdit::returnPressed, this, &TF1BookView::commitEditBar);
+
+    applyLayout();
+    int r1, c1, r2, c2;
+    book->Selection(r1, c1, r2, c2);
+    bookSelectionChanged(r1, c1, r2, c2);
+    updateEditBar();
+}
+
+void TF1BookView::applyLayout() {
+    const vireth::Workbook &wb = book_->workbook();
+    const vireth::Sheet &sheet = wb.sheet(0);
+    const QFont font = model_->fontOfXf(15);
+    grid_->setFont(font);
+    // Column widths count in 1/256 of the width of the digit zero of the default font.
+    const double digit = QFontMetricsF(font).horizontalAdvance(QLatin1Char('0'));
+    const int padding = 5;
+    QHeaderView *columns = grid_->horizontalHeader();
+    const int defaultWidth = int(std::lround(sheet.defaultColWidth * digit)) + padding;
+    columns->setDefaultSectionSize(defaultWidth);
+    for (int c = 0; c < TF1Book::MaxCol; ++c)
+        if (columns->sectionSize(c) != defaultWidth)
+            columns->resizeSection(c, defaultWidth);
+    for (const vireth::ColumnInfo &ci : sheet.columns) {
+        const bool hidden = ci.options & 0x0001;
+        const int px = hidden ? 0 : int(std::lround(ci.width / 256.0 * digit)) + padding;
+        for (int c = ci.first; c <= ci.last && c < TF1Book::MaxCol; ++c)
+            columns->resizeSection(c, px);
+    }
+    // Rows: one uniform default size; only rows with a height of their own get a section size.
+    QHeaderView *rows = grid_->verticalHeader();
+    const int defaultHeight =
+        std::max(twipsToPixels(sheet.defaultRowHeight, this),
+                 QFontMetricsF(font).height() > 0 ? int(QFontMetricsF(font).height()) + 4 : 18);
+    rows->setMinimumSectionSize(1);
+    rows->setDefaultSectionSize(defaultHeight);
+    for (std::size_t r = 0; r < sheet.rows.size() && r < std::size_t(TF1Book::MaxRow); ++r) {
+        const vireth::Row &row = sheet.rows[r];
+        if (row.hidden)
+            rows->resizeSection(int(r), 0);
+        else if (row.customHeight)
+            rows->resizeSection(int(r), std::max(1, twipsToPixels(row.height, this)));
+    }
+}
+
+void TF1BookView::tableSelectionChanged() {
+    if (syncing_)
+        return;
+    const QItemSelection sel = grid_->selectionModel()->selection();
+    if (sel.isEmpty())
+        return;
+    int r1 = TF1Book::MaxRow, c1 = TF1Book::MaxCol, r2 = 0, c2 = 0;
+    for (const QItemSelectionRange &range : sel) {
+        r1 = std::min(r1, range.top() + 1);
+        c1 = std::min(c1, range.left() + 1);
+        r2 = std::max(r2, range.bottom() + 1);
+        c2 = std::max(c2, range.right() + 1);
+    }
+    syncing_ = true;
+    book_->SetSelection(r1, c1, r2, c2);
+    syncing_ = false;
+}
+
+void TF1BookView::bookSelectionChanged(int row1, int col1, int row2, int col2) {
+    if (syncing_)
+        return;
+    syncing_ = true;
+    const QModelIndex tl = model_->index(row1 - 1, col1 - 1);
+    const QModelIndex br = model_->index(row2 - 1, col2 - 1);
+    grid_->selectionModel()->setCurrentIndex(tl, QItemSelectionModel::NoUpdate);
+    grid_->selectionModel()->select(QItemSelection(tl, br), QItemSelectionModel::ClearAndSelect);
+    syncing_ = false;
+    updateEditBar();
+}
+
+void TF1BookView::updateEditBar() {
+    const QModelIndex cur = grid_->currentIndex();
+    if (!cur.isValid()) {
+        reference_->clear();
+        editBar_->clear();
+        return;
+    }
+    reference_->setText(TF1BookModel::columnName(cur.column() + 1) + QString::number(cur.row() + 1));
+    editBar_->setText(model_->editText(cur.row() + 1, cur.column() + 1));
+}
+
+void TF1BookView::commitEditBar() {
+    const QModelIndex cur = grid_->currentIndex();
+    if (!cur.isValid())
+        return;
+    book_->SetEntryRC(cur.row() + 1, cur.column() + 1, editBar_->text());
+    grid_->setFocus();
+}
