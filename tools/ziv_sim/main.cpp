@@ -1,0 +1,240 @@
+// ziv-sim: plays a timing device on a serial port or on a pseudo-terminal that it makes itself, sending a
+// raw capture or a scripted competition (see README, "Timing link tools").
+
+#include "platform/serial_device_names.h"
+#include "scenario.h"
+#include "sim_device.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+using namespace vireth;
+using namespace vireth::sim;
+
+namespace {
+
+const char *const kUsage =
+    "usage: ziv-sim (--port COMn|DEVICE --baud B | --pty [--com N]) (--replay CAPTURE | --scenario FILE)\n"
+    "               [--speed X] [--interval MS] [--start-delay MS] [--hold] [--linger MS] [--quiet]\n";
+
+volatile sig_atomic_t g_stop = 0;
+void onSignal(int) {
+    g_stop = 1;
+}
+
+struct Options {
+    QString port;
+    int baud = 0;
+    bool pty = false;
+    int com = 0;
+    QString replay;
+    QString scenario;
+    double speed = 1.0;
+    int interval = DefaultIntervalMs;
+    int startDelay = 0;
+    bool hold = false;
+    int linger = 500;
+    bool quiet = false;
+};
+
+bool parse(const QStringList &args, Options &o) {
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args[i];
+        auto value = [&]() -> QString { return i + 1 < args.size() ? args[++i] : QString(); };
+        auto number = [&](int min, int max, int &out) {
+            bool ok = false;
+            const int n = value().toInt(&ok);
+            if (!ok || n < min || n > max) {
+                std::fprintf(stderr, "ziv-sim: %s takes a number from %d to %d\n", qPrintable(a), min, max);
+                return false;
+            }
+            out = n;
+            return true;
+        };
+        if (a == "--port") {
+            o.port = value();
+        } else if (a == "--baud") {
+            if (!number(1, 4000000, o.baud))
+                return false;
+        } else if (a == "--pty") {
+            o.pty = true;
+        } else if (a == "--com") {
+            if (!number(1, 999, o.com))
+                return false;
+        } else if (a == "--replay") {
+            o.replay = value();
+        } else if (a == "--scenario") {
+            o.scenario = value();
+        } else if (a == "--speed") {
+            bool ok = false;
+            o.speed = value().toDouble(&ok);
+            if (!ok || !(o.speed > 0) || o.speed > 1e6) {
+                std::fprintf(stderr, "ziv-sim: --speed takes a factor above 0\n");
+                return false;
+            }
+        } else if (a == "--interval") {
+            if (!number(0, 3600000, o.interval))
+                return false;
+        } else if (a == "--start-delay") {
+            if (!number(0, 3600000, o.startDelay))
+                return false;
+        } else if (a == "--linger") {
+            if (!number(0, 3600000, o.linger))
+                return false;
+        } else if (a == "--hold") {
+            o.hold = true;
+        } else if (a == "--quiet") {
+            o.quiet = true;
+        } else if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else {
+            std::fprintf(stderr, "ziv-sim: unknown argument '%s'\n%s", qPrintable(a), kUsage);
+            return false;
+        }
+    }
+    if (o.pty == !o.port.isEmpty() || o.replay.isEmpty() == o.scenario.isEmpty()) {
+        std::fprintf(stderr, "%s", kUsage);
+        return false;
+    }
+    if (!o.port.isEmpty() && o.baud == 0) {
+        std::fprintf(stderr, "ziv-sim: --port needs --baud\n");
+        return false;
+    }
+    if (o.com != 0 && !o.pty) {
+        std::fprintf(stderr, "ziv-sim: --com belongs to --pty\n");
+        return false;
+    }
+    return true;
+}
+
+// Removes the comN link on every way out, if this run made it.
+class ComLink {
+public:
+    ~ComLink() {
+        if (!m_path.isEmpty() && QFileInfo(m_path).isSymLink())
+            QFile::remove(m_path);
+    }
+    QString make(int number, const QString &target) {
+        const QString dir = PortMapDir();
+        if (!QDir().mkpath(dir))
+            return QStringLiteral("cannot make the port map folder %1").arg(dir);
+        const QString path = dir + QStringLiteral("/com%1").arg(number);
+        const QFileInfo existing(path);
+        if (existing.isSymLink() || existing.exists()) {
+            // A link left behind by an earlier run is replaced; anything else is not ours to touch.
+            if (!existing.isSymLink() || !QFile::remove(path))
+                return QStringLiteral("%1 exists and is not a link").arg(path);
+        }
+        if (!QFile::link(target, path))
+            return QStringLiteral("cannot make the link %1").arg(path);
+        m_path = path;
+        return {};
+    }
+
+private:
+    QString m_path;
+};
+
+void sleepUntil(std::chrono::steady_clock::time_point when) {
+    while (!g_stop && std::chrono::steady_clock::now() < when) {
+        const auto left = when - std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(20)));
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    Options o;
+    if (!parse(QCoreApplication::arguments(), o))
+        return 2;
+
+    QList<SimLine> lines;
+    if (!o.scenario.isEmpty()) {
+        QFile file(o.scenario);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "ziv-sim: cannot read %s\n", qPrintable(o.scenario));
+            return 2;
+        }
+        const ParseResult parsed = ParseScenario(file.readAll());
+        if (!parsed.error.isEmpty()) {
+            std::fprintf(stderr, "ziv-sim: %s: %s\n", qPrintable(o.scenario), qPrintable(parsed.error));
+            return 2;
+        }
+        lines = parsed.lines;
+    } else {
+        QFile file(o.replay);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "ziv-sim: cannot read %s\n", qPrintable(o.replay));
+            return 2;
+        }
+        lines = ReplayLines(file.readAll(), o.interval);
+    }
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    SimDevice device;
+    ComLink link;
+    if (o.pty) {
+        QString error = device.openPty();
+        if (error.isEmpty() && o.com != 0)
+            error = link.make(o.com, device.slavePath());
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "ziv-sim: %s\n", qPrintable(error));
+            return 3;
+        }
+        std::printf("%s\n", qPrintable(device.slavePath()));
+        std::fflush(stdout);
+    } else {
+        const QString path = ResolveSerialDevice(o.port);
+        const QString error = device.openPort(path, o.baud);
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "ziv-sim: %s\n", qPrintable(error));
+            return 3;
+        }
+    }
+
+    using clock = std::chrono::steady_clock;
+    auto next = clock::now() + std::chrono::milliseconds(o.startDelay);
+    qsizetype sent = 0;
+    for (const SimLine &line : std::as_const(lines)) {
+        next += std::chrono::microseconds(static_cast<qint64>(line.waitMs * 1000.0 / o.speed));
+        // Never catch up in a burst after a stall: the pacing goes on from now.
+        if (clock::now() > next + std::chrono::milliseconds(200))
+            next = clock::now();
+        sleepUntil(next);
+        if (g_stop)
+            break;
+        if (!device.writeAll(line.bytes.constData(), line.bytes.size(), g_stop)) {
+            if (g_stop)
+                break;
+            std::fprintf(stderr, "ziv-sim: write failed after %lld lines\n", static_cast<long long>(sent));
+            return 3;
+        }
+        ++sent;
+    }
+    if (!o.quiet)
+        std::fprintf(stderr, "ziv-sim: sent %lld of %lld lines\n", static_cast<long long>(sent),
+                     static_cast<long long>(lines.size()));
+    device.drain(10000, g_stop);
+    if (o.hold) {
+        while (!g_stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } else {
+        sleepUntil(clock::now() + std::chrono::milliseconds(o.linger));
+    }
+    return 0;
+}
