@@ -1,0 +1,774 @@
+#include "app_shell/Unit1.h"
+
+#include "app_shell/Kxtools.h"
+#include "app_shell/ansi_codepage.h"
+#include "app_shell/exception_box.h"
+#include "app_shell/language_file.h"
+#include "app_shell/log_files.h"
+#include "app_shell/panel_layout.h"
+#include "app_shell/settings_store.h"
+#include "app_shell/sheet_grid.h"
+#include "app_shell/shortcut_keys.h"
+#include "platform/message_box.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace key = vireth::settings;
+using vireth::IDYES;
+using vireth::MB_OK;
+using vireth::ShowMessage;
+using vireth::ShowMessageBox;
+
+namespace {
+constexpr int QuestionFlags = vireth::MB_YESNO | vireth::MB_ICONQUESTION; // 36
+const int BaudRates[] = {2400, 4800, 9600, 19200};
+
+QString ProgramDir() {
+    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+}
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : QWidget(parent) {
+    CreateControls();
+    ConnectHandlers();
+    // The watchdog runs from the moment the window exists: with no line at all it fires after 500 ms.
+    DataTimeout->start();
+    RunFormCreate(this);
+}
+
+TForm1::~TForm1() {
+    if (qApp)
+        qApp->removeEventFilter(this);
+    FormDestroy(this);
+    if (TimingPort && TimingPort->ok()) {
+        try {
+            TimingPort->ClosePort();
+        } catch (...) {
+        }
+    }
+}
+
+void TForm1::ConnectHandlers() {
+    connect(DataTimeout, &QTimer::timeout, this, [this] { DataTimeoutTimer(DataTimeout); });
+    connect(ZIVCB, &QComboBox::activated, this, [this] { ZIVCBChange(ZIVCB); });
+    connect(ZIVBD, &QComboBox::activated, this, [this] { ZIVBDChange(ZIVBD); });
+    connect(SaveAutomatic, &QCheckBox::clicked, this, [this] { SaveAutomaticClick(SaveAutomatic); });
+    connect(AutoSortCB, &QCheckBox::clicked, this, [this] { AutoSortCBClick(AutoSortCB); });
+    connect(OpenFile, &QPushButton::clicked, this, [this] { OpenFileClick(OpenFile); });
+    connect(SaveFile, &QPushButton::clicked, this, [this] { SaveFileClick(SaveFile); });
+    connect(SortDataB, &QPushButton::clicked, this, [this] { SortDataBClick(SortDataB); });
+    connect(ApplyState, &QPushButton::clicked, this, [this] { ApplyStateClick(ApplyState); });
+    connect(Language, &QPushButton::clicked, this, [this] { LanguageClick(Language); });
+    connect(PreSettings, &QComboBox::activated, this, [this] { PreSettingsChange(PreSettings); });
+    connect(TwoPhaseCB, &QCheckBox::clicked, this, [this] { TwoPhaseCBClick(TwoPhaseCB); });
+    connect(StartNumberColE, &QLineEdit::textChanged, this,
+            [this] { StartNumberColEChange(StartNumberColE); });
+    connect(HorseColE, &QLineEdit::textChanged, this, [this] { HorseColEChange(HorseColE); });
+    connect(RiderColE, &QLineEdit::textChanged, this, [this] { RiderColEChange(RiderColE); });
+    connect(TimeColE, &QLineEdit::textChanged, this, [this] { TimeColEChange(TimeColE); });
+    connect(PointsColE, &QLineEdit::textChanged, this, [this] { PointsColEChange(PointsColE); });
+    connect(StateColE, &QLineEdit::textChanged, this, [this] { StateColEChange(StateColE); });
+    // The first-phase edits share the handlers of the main time and points columns.
+    connect(TimeColP1E, &QLineEdit::textChanged, this, [this] { TimeColEChange(TimeColP1E); });
+    connect(PointsColP1E, &QLineEdit::textChanged, this, [this] { PointsColEChange(PointsColP1E); });
+    // The sheet is laid out against its page, whose size can change while the other page is shown.
+    MainSheet->installEventFilter(this);
+    // Keys are offered to the window before the focused control sees them.
+    qApp->installEventFilter(this);
+}
+
+void TForm1::RunFormCreate(QObject *Sender) {
+    FClosed = false;
+    try {
+        FormCreate(Sender);
+    } catch (...) {
+        vireth::ShowCurrentException(std::current_exception());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Logs
+
+void TForm1::AddLogLine(const QString &line) {
+    QString shown = line;
+    shown.replace(QLatin1Char('\r'), QChar(vireth::ShownCarriageReturn));
+    LogMemo->appendPlainText(shown);
+}
+
+void TForm1::AddZivLogLine(const QString &line) {
+    QString shown = line;
+    shown.replace(QLatin1Char('\r'), QChar(vireth::ShownCarriageReturn));
+    ZIVMemo->appendPlainText(shown);
+}
+
+QStringList TForm1::MemoLines(const QPlainTextEdit *memo) {
+    QStringList lines;
+    const QTextDocument *doc = memo->document();
+    if (doc->isEmpty())
+        return lines;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        lines << b.text();
+    return lines;
+}
+
+void TForm1::WriteLogFiles() {
+    const QString docs = GetUserDocumentsDir();
+    struct LogFile {
+        const QPlainTextEdit *memo;
+        QString name;
+        bool write;
+    };
+    const LogFile files[] = {{LogMemo, vireth::ActivityLogFileName, true},
+                             {ZIVMemo, vireth::ZivLogFileName, DebugEnabled}};
+    for (const LogFile &f : files) {
+        if (!f.write)
+            continue;
+        const QString path = vireth::LogFilePath(docs, f.name);
+        QString error;
+        if (!vireth::WriteLogFile(path, MemoLines(f.memo), &error)) {
+            // The close goes on; the line stays in the memo for the next write.
+            const QString line =
+                QStringLiteral("Log file not written: %1 (%2)").arg(QDir::toNativeSeparators(path), error);
+            qWarning("%s", qPrintable(line));
+            AddLogLine(line);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Start-up
+
+void TForm1::FormCreate(QObject *Sender) {
+    // 1. Layout correction, only at the true start.
+    if (Sender == this) {
+        vireth::AdjustFormLayout(*this, vireth::FormScaling{false, font().pointSize()}, [this] {
+            // A window the platform has not framed yet reports no frame; it counts as framed as designed.
+            const int frame = frameGeometry().height() - geometry().height();
+            return frame > 0 ? frame : vireth::DesignFrameHeight;
+        });
+    }
+
+    // 2. The list of port names.
+    QStringList portNames;
+
+    // 3. Message texts from their defaults.
+    MessageTexts.SetDefaults();
+
+    // 4. Language file.
+    const QString languageFile = ReadRegistryString(
+        key::Key, key::LanguageFile,
+        QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/english.lng")));
+    if (!languageFile.isEmpty()) {
+        if (!QFileInfo::exists(languageFile)) {
+            ShowMessageBox(MessageTexts[msg::CouldNotLoadLanguage], MessageTexts[msg::ErrorLoadingLanguage],
+                           MB_OK);
+        } else {
+            try {
+                if (vireth::LoadLanguageFile(*this, languageFile) < 0) {
+                    ShowMessage(MessageTexts[msg::WrongLanguageFile]);
+                    AddLogLine(MessageTexts[msg::WrongLanguageFile] + QLatin1Char(' ') + languageFile);
+                } else {
+                    AddLogLine(MessageTexts[msg::LanguageLoaded] + QLatin1Char(' ') + languageFile);
+                }
+                OpenLanguageDlg->FileName = languageFile;
+            } catch (const std::exception &) {
+                ShowMessage(MessageTexts[msg::ErrorLoadingLanguage]);
+            }
+        }
+    }
+
+    // 5. Number formats of the sort.
+    TimeNumberFormat = QStringLiteral("0.00");
+    PointsNumberFormat = QStringLiteral("0.00");
+
+    // 6. Fonts of the competitor panel.
+    SetPanelFonts(ReadRegistryInteger(key::Key, key::FontSizeOfHeader, 16));
+
+    // 7. Caption with the version.
+    ApplyCaption();
+
+    // 8. The serial timing port and the ports present.
+    TimingPort = std::make_unique<TKXComThread>(nullptr);
+    TimingPort->SetPacketSize(1);
+    vireth::EnumComDevices(portNames);
+    // Sorted as text, as the operator reads them: COM10 before COM2.
+    std::stable_sort(portNames.begin(), portNames.end(), [](const QString &a, const QString &b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    portNames.erase(std::unique(portNames.begin(), portNames.end(),
+                                [](const QString &a, const QString &b) {
+                                    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+                                }),
+                    portNames.end());
+
+    // 9. "None" first, then the ports.
+    ZIVCB->clear();
+    ZIVCB->addItem(MessageTexts[msg::None]);
+    ZIVCB->addItems(portNames);
+
+    // 10. The stored port.
+    const int32_t comPort = ReadRegistryInteger(key::Key, key::ComPort, 1);
+    if (comPort <= 0) {
+        ZIVCB->setCurrentIndex(0);
+    } else {
+        const int found = ZIVCB->findText(QStringLiteral("COM") + QString::number(comPort), Qt::MatchExactly);
+        if (found > 0) {
+            ZIVCB->setCurrentIndex(found);
+        } else {
+            ShowMessageBox(MessageTexts[msg::CouldNotOpenSerialPort], MessageTexts[msg::PortOpenError],
+                           MB_OK);
+            ZIVCB->setCurrentIndex(-1);
+        }
+    }
+
+    // 11. The stored baud rate.
+    const int32_t baud = ReadRegistryInteger(key::Key, key::Baud, 0);
+    ZIVBD->setCurrentIndex(baud >= 0 && baud < ZIVBD->count() ? baud : -1);
+    ZIVBDChange(Sender);
+
+    // 12. 8 data bits, no parity.
+    TimingPort->SetDataBits(TKXComThread::IntToDataBits(8));
+    TimingPort->SetParity(vireth::paNone);
+
+    // 13. (The port list goes with this scope.)
+
+    // 14. Display-board lines to ZIVReceived; no other event is assigned.
+    TimingPort->OnZIVReceived = [this](QObject *sender, char address, int32_t startNumber, char mode,
+                                       int32_t time, int32_t place, const char *zivString) {
+        ZIVReceived(sender, address, startNumber, mode, time, place, zivString);
+    };
+
+    // 15. Open the selected port.
+    ZIVCBChange(Sender);
+
+    // 16. The main page.
+    PageControl1->setCurrentWidget(MainSheet);
+
+    // 17. Nothing loaded, nobody on course.
+    DataLoaded = false;
+    CurrentStartNumber = 0;
+    CurrentRank = 0;
+    LastMode = 0;
+    ConfirmPending = true;
+
+    // 18, 19. Automatic save and sort.
+    SaveAutomatic->setChecked(ReadRegistryInteger(key::Key, key::SaveAutomatic, 1) != 0);
+    AutoSortCB->setChecked(ReadRegistryInteger(key::Key, key::SortAutomatic, 0) != 0);
+
+    // 20. Presetting.
+    const int32_t presetting = ReadRegistryInteger(key::Key, key::Presettings, 0);
+    PreSettings->setCurrentIndex(presetting >= 0 && presetting < PreSettings->count() ? presetting : -1);
+    PreSettingsChange(Sender);
+
+    // 21. Two-phase jumping.
+    TwoPhaseCB->setChecked(ReadRegistryInteger(key::Key, key::TwoPhases, 0) != 0);
+    TwoPhaseCBClick(Sender);
+
+    // 22. The sheet's default cell font is the page's; nothing changed yet.
+    const QFont pageFont = MainSheet->font();
+    Data->SetDefaultFontName(pageFont.family());
+    Data->SetDefaultFontSize(pageFont.pointSize());
+    Data->SetDefaultFontCharSet(0);
+    Data->SetModified(false);
+
+    // 23. State "OK".
+    State->setCurrentIndex(State->count() > 0 ? 0 : -1);
+
+    // 24. Start-up facts.
+    const int outerHeight = frameGeometry().height();
+    AddLogLine(MessageTexts[msg::ProgramLoaded] + QLatin1Char(' ') + windowTitle());
+    AddLogLine(QStringLiteral("Program started in: ") + ProgramDir());
+    AddLogLine(QStringLiteral("User Dir: ") + GetUserDocumentsDir());
+    AddLogLine(QStringLiteral("PixelsPerInch ") + QString::number(logicalDpiY()));
+    AddLogLine(QStringLiteral("Font->Size ") + QString::number(font().pointSize()));
+    AddLogLine(QStringLiteral("Font->Name ") + font().family());
+    AddLogLine(QStringLiteral("Height ") + QString::number(outerHeight));
+    AddLogLine(QStringLiteral("ClientHeight ") + QString::number(height()));
+    AddLogLine(QStringLiteral("Diff ") + QString::number(outerHeight - height()));
+
+    // 25. The column settings.
+    LogSettings();
+
+    // 26 - 28.
+    RepeatCount = 0;
+    DebugEnabled = ReadRegistryInteger(key::Key, key::DebugEnable, 0) != 0;
+    if (!DebugEnabled)
+        ZIVMemo->hide();
+    LastKeyCode = 0;
+
+    FormResize(this);
+}
+
+void TForm1::SetPanelFonts(int headerSize) {
+    const auto set = [](QLabel *label, int points, const QString &family = QString()) {
+        QFont f = label->font();
+        if (!family.isEmpty()) {
+            f.setFamily(family);
+            f.setStyleHint(QFont::Monospace);
+        }
+        f.setPointSize(std::max(1, points));
+        // Exactly bold: no italics, underline or strike-out left over.
+        f.setBold(true);
+        f.setItalic(false);
+        f.setUnderline(false);
+        f.setStrikeOut(false);
+        label->setFont(f);
+    };
+    const QString courier = QStringLiteral("Courier New");
+    set(StNrL, 12);
+    set(StartNumberL, headerSize, courier);
+    const int valueSize = StartNumberL->font().pointSize();
+    set(SnL, 12);
+    set(TimeL, valueSize, courier);
+    set(RgL, 12);
+    set(RankL, valueSize, courier);
+    set(PtL, 12);
+    set(PointsL, valueSize, courier);
+    set(CompL, 12);
+    set(CompetitorL, valueSize, courier);
+    set(HL, 12);
+    set(HorseL, valueSize, courier);
+    QFont memoFont = ZIVMemo->font();
+    memoFont.setFamily(courier);
+    memoFont.setStyleHint(QFont::Monospace);
+    ZIVMemo->setFont(memoFont);
+    FitLabels();
+}
+
+void TForm1::FitLabels() {
+    // Captions of one column share the width of the widest, right-aligned at the designed right edge, so
+    // the colons line up whatever the language.
+    const auto fitColumn = [](std::initializer_list<QLabel *> labels, int right) {
+        int width = 0;
+        for (QLabel *l : labels)
+            width = std::max(width, l->sizeHint().width());
+        for (QLabel *l : labels) {
+            const int r = right >= 0 ? right : l->geometry().right() + 1;
+            l->setGeometry(r - width, l->y(), width, l->sizeHint().height());
+        }
+    };
+    fitColumn({StNrL, RgL, CompL}, StNrL->x() + StNrL->width());
+    fitColumn({SnL, PtL, HL}, -1);
+    for (QLabel *l : {StartNumberL, RankL, TimeL, PointsL, CompetitorL, HorseL})
+        l->resize(std::max(l->width(), l->sizeHint().width()), l->sizeHint().height());
+}
+
+void TForm1::ApplyCaption() {
+    // A caption set since the last start (a language file) is the new base; otherwise the base stays,
+    // so the version is appended once.
+    if (windowTitle() != FShownCaption)
+        DesignCaption = windowTitle();
+    FShownCaption = vireth::AppendVersion(DesignCaption);
+    setWindowTitle(FShownCaption);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Port and baud rate
+
+void TForm1::ZIVCBChange(QObject *Sender) {
+    Q_UNUSED(Sender);
+    if (!TimingPort)
+        return;
+    if (TimingPort->ok())
+        TimingPort->ClosePort();
+    const int index = ZIVCB->currentIndex();
+    if (index <= 0)
+        return;
+    bool isNumber = false;
+    const int port = ZIVCB->itemText(index).mid(3).toInt(&isNumber);
+    TimingPort->SetPort(isNumber ? port : 0);
+    try {
+        TimingPort->OpenPort();
+    } catch (const std::exception &) {
+        ShowMessageBox(MessageTexts[msg::CouldNotOpenSerialPort], MessageTexts[msg::PortOpenError], MB_OK);
+    }
+    if (TimingPort->ok()) {
+        WriteRegistryInteger(key::Key, key::ComPort, TimingPort->Port());
+        AddLogLine(MessageTexts[msg::ComportOpened]);
+    } else {
+        AddLogLine(MessageTexts[msg::PortOpenError]);
+    }
+}
+
+void TForm1::ZIVBDChange(QObject *Sender) {
+    Q_UNUSED(Sender);
+    if (!TimingPort)
+        return;
+    const int index = ZIVBD->currentIndex();
+    if (index >= 0 && index < 4)
+        TimingPort->SetBaud(BaudRates[index]);
+    WriteRegistryInteger(key::Key, key::Baud, index >= 0 ? index : -1);
+    AddLogLine(MessageTexts[msg::BaudrateSetTo] + QString::number(TimingPort->Baud()));
+}
+
+void TForm1::SaveAutomaticClick(QObject *Sender) {
+    Q_UNUSED(Sender);
+    WriteRegistryInteger(key::Key, key::SaveAutomatic, SaveAutomatic->isChecked() ? 1 : 0);
+}
+
+void TForm1::AutoSortCBClick(QObject *Sender) {
+    Q_UNUSED(Sender);
+    WriteRegistryInteger(key::Key, key::SortAutomatic, AutoSortCB->isChecked() ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Placement, panel layout, keys, watchdog
+
+int TForm1::StoredWindowState() const {
+    if (windowState() & Qt::WindowMinimized)
+        return 1;
+    if (windowState() & Qt::WindowMaximized)
+        return 2;
+    return 0;
+}
+
+void TForm1::FormShow(QObject *Sender) {
+    Q_UNUSED(Sender);
+    const int top = ReadRegistryInteger(key::Key, key::WindowTop, 0);
+    const int left = ReadRegistryInteger(key::Key, key::WindowLeft, 0);
+    move(left, top);
+    const int width = ReadRegistryInteger(key::Key, key::WindowWidth, this->width());
+    resize(width, this->height());
+    const int height = ReadRegistryInteger(key::Key, key::WindowHeight, this->height());
+    resize(this->width(), height);
+    switch (ReadRegistryInteger(key::Key, key::WindowState, StoredWindowState())) {
+    case 1:
+        setWindowState(Qt::WindowMinimized);
+        break;
+    case 2:
+        setWindowState(Qt::WindowMaximized);
+        break;
+    default:
+        // 0, and values no version of the program writes: the normal window.
+        setWindowState(Qt::WindowNoState);
+        break;
+    }
+}
+
+void TForm1::FormResize(QObject *Sender) {
+    Q_UNUSED(Sender);
+    const int s = StartNumberL->font().pointSize();
+    const int w = CompInfoGB->width();
+    const vireth::PanelLayout p = vireth::ComputePanelLayout(s, w, PtL->width());
+    CompInfoGB->resize(w, p.panelHeight);
+    for (QLabel *l : {StNrL, StartNumberL, SnL, TimeL})
+        l->move(l->x(), p.row1Top);
+    for (QLabel *l : {RgL, RankL, PtL, PointsL})
+        l->move(l->x(), p.row2Top);
+    for (QLabel *l : {CompL, CompetitorL, HL, HorseL})
+        l->move(l->x(), p.row3Top);
+    for (QLabel *l : {SnL, PtL, HL})
+        l->move(p.captionLeft, l->y());
+    for (QLabel *l : {TimeL, PointsL, HorseL})
+        l->move(p.valueLeft, l->y());
+    // Names get the room up to the next column, so a long name is not cut at its designed width.
+    CompetitorL->resize(std::max(CompetitorL->sizeHint().width(), p.captionLeft - CompetitorL->x() - 8),
+                        CompetitorL->height());
+    HorseL->resize(std::max(HorseL->sizeHint().width(), w - HorseL->x() - 8), HorseL->height());
+
+    const vireth::SheetPlacement sheet =
+        vireth::ComputeSheetPlacement(CompInfoGB->y(), CompInfoGB->height(), MainSheet->height());
+    DataView->setGeometry(DataView->x(), sheet.top, MainSheet->width(), sheet.height);
+}
+
+void TForm1::FormShortCut(uint16_t keyCode, bool &Handled) {
+    const vireth::ClipboardAction action = vireth::ClipboardShortcut(LastKeyCode, keyCode);
+    if (action != vireth::ClipboardAction::None) {
+        if (PageControl1->currentWidget() == MainSheet && vireth::SheetGridHasFocus(DataView)) {
+            switch (action) {
+            case vireth::ClipboardAction::Copy:
+                Data->ClearClipboard();
+                Data->EditCopy();
+                break;
+            case vireth::ClipboardAction::Paste:
+                Data->EditPaste();
+                break;
+            case vireth::ClipboardAction::Cut:
+                Data->EditCut();
+                break;
+            case vireth::ClipboardAction::None:
+                break;
+            }
+            Handled = true;
+        } else {
+            Handled = false;
+        }
+    }
+    if (!Handled)
+        LastKeyCode = keyCode;
+}
+
+void TForm1::DataTimeoutTimer(QObject *Sender) {
+    Q_UNUSED(Sender);
+    SetPanelAlarm(true);
+    DataTimeout->stop();
+    AddLogLine(MessageTexts[msg::DataReceiveTimeout]);
+}
+
+void TForm1::SetPanelAlarm(bool alarm) {
+    FPanelAlarm = alarm;
+    QPalette p = palette();
+    if (alarm)
+        p.setColor(QPalette::Window, Qt::red);
+    CompInfoGB->setPalette(p);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Display-board lines
+
+void TForm1::ZIVReceived(QObject *Sender, char Address, int32_t StartNumber, char Mode, int32_t Time,
+                         int32_t Place, const char *ZIVString) {
+    Q_UNUSED(Sender);
+    Q_UNUSED(Address);
+    Q_UNUSED(StartNumber);
+    Q_UNUSED(Mode);
+    Q_UNUSED(Time);
+    Q_UNUSED(Place);
+    // 1. The raw line, its carriage return included, when debugging.
+    if (DebugEnabled && ZIVString)
+        AddZivLogLine(vireth::DecodeWindows1252(QByteArray(ZIVString)));
+    // 2, 3. A line arrived: the watchdog stops and the panel is back to normal.
+    DataTimeout->stop();
+    if (FPanelAlarm)
+        SetPanelAlarm(false);
+
+    // Steps 4 to 18 (competitor panel, results into the sheet, automatic state, sort and save) come here.
+
+    // 19. Watch for the next line.
+    DataTimeout->start();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Closing
+
+void TForm1::FormCloseQuery(QObject *Sender, bool &CanClose) {
+    Q_UNUSED(Sender);
+    CanClose = true;
+    if (Data->Modified()) {
+        if (FClosingWithoutQuestion) {
+            // Nobody can answer: keep the changes in the start list's own file, or beside the logs.
+            if (SaveDataDlg->FileName.isEmpty()) {
+                SaveDataDlg->FileName = vireth::LogFilePath(GetUserDocumentsDir(),
+                                                            QStringLiteral("TorvaloVirethUnsavedData.xls"));
+            }
+            AddLogLine(QStringLiteral("Saving changed data before closing: ") +
+                       QDir::toNativeSeparators(SaveDataDlg->FileName));
+            SaveFileClick(this);
+        } else if (ShowMessageBox(MessageTexts[msg::DataChangedSave], MessageTexts[msg::SaveData],
+                                  QuestionFlags) == IDYES) {
+            SaveFileClick(this);
+        }
+    }
+    const int state = StoredWindowState();
+    FNormalBounds = state != 0 ? normalGeometry() : QRect();
+    WriteRegistryInteger(key::Key, key::WindowState, state);
+    setWindowState(Qt::WindowNoState);
+}
+
+void TForm1::FormClose(QObject *Sender, TCloseAction &Action) {
+    Q_UNUSED(Sender);
+    Q_UNUSED(Action);
+    if (TimingPort && TimingPort->ok()) {
+        try {
+            TimingPort->ClosePort();
+        } catch (const std::exception &) {
+            // The port is released by the component's destruction below in any case.
+        }
+    }
+    WriteLogFiles();
+    TimingPort.reset();
+    FClosed = true;
+}
+
+void TForm1::FormDestroy(QObject *Sender) {
+    Q_UNUSED(Sender);
+    const QRect bounds = FNormalBounds.isValid() ? FNormalBounds : QRect(pos(), size());
+    FNormalBounds = QRect();
+    WriteRegistryInteger(key::Key, key::WindowTop, bounds.y());
+    WriteRegistryInteger(key::Key, key::WindowLeft, bounds.x());
+    WriteRegistryInteger(key::Key, key::WindowWidth, bounds.width());
+    WriteRegistryInteger(key::Key, key::WindowHeight, bounds.height());
+}
+
+void TForm1::SoftRestart(QObject *Sender) {
+    bool canClose = true;
+    FormCloseQuery(this, canClose);
+    TCloseAction action = caFree;
+    FormClose(this, action);
+    FormDestroy(this);
+    RunFormCreate(Sender);
+}
+
+void TForm1::CloseWithoutQuestion(const QString &reason) {
+    if (FQuitRequested)
+        return;
+    FQuitRequested = true;
+    AddLogLine(reason);
+    vireth::CloseOpenMessageBoxes();
+    QTimer::singleShot(0, this, [this] { FinishCloseWithoutQuestion(0); });
+}
+
+void TForm1::FinishCloseWithoutQuestion(int attempts) {
+    // A modal box or dialog has its own event loop; the handler that opened it must return before the
+    // window goes, so close it and come back once the loop has ended.
+    if (QThread::currentThread()->loopLevel() > 1 && attempts < 100) {
+        vireth::CloseOpenMessageBoxes();
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+        QTimer::singleShot(20, this, [this, attempts] { FinishCloseWithoutQuestion(attempts + 1); });
+        return;
+    }
+    FClosingWithoutQuestion = true;
+    if (!FClosed)
+        close();
+    if (!FClosed) {
+        // Not shown (or the close was refused by the platform): run the sequence directly.
+        bool canClose = true;
+        FormCloseQuery(this, canClose);
+        TCloseAction action = caFree;
+        FormClose(this, action);
+    }
+    QCoreApplication::quit();
+}
+
+void TForm1::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous() && !FShownOnce) {
+        FShownOnce = true;
+        try {
+            FormShow(this);
+        } catch (...) {
+            vireth::ShowCurrentException(std::current_exception());
+        }
+    }
+}
+
+void TForm1::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    FormResize(this);
+}
+
+void TForm1::closeEvent(QCloseEvent *event) {
+    if (FClosed) {
+        event->accept();
+        return;
+    }
+    bool canClose = true;
+    FormCloseQuery(this, canClose);
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    TCloseAction action = caFree;
+    FormClose(this, action);
+    event->accept();
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == MainSheet && event->type() == QEvent::Resize) {
+        FormResize(MainSheet);
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto *target = static_cast<QWidget *>(watched);
+        QWidget *focus = QApplication::focusWidget();
+        // Each key once, at its first receiver: the focused control of this window.
+        if (target->window() != this || target != (focus ? focus : this))
+            return false;
+        auto *keyEvent = static_cast<QKeyEvent *>(event);
+        bool handled = false;
+        FormShortCut(vireth::VirtualKeyFromQtKey(keyEvent->key()), handled);
+        return handled;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Handlers whose behaviour belongs to the results sheet and the language files
+
+void TForm1::OpenFileClick(QObject *Sender) {
+    Q_UNUSED(Sender);
+    // Open a start list: ask to save a changed one, choose the file, read it, make it the save target.
+}
+
+void TForm1::SaveFileClick(QObject *Sender) {
+    Q_UNUSED(Sender);
+    // Save the start list to its target (asking for one when there is none); reports its own failures.
+}
+
+void TForm1::ApplyStateClick(QObject *Sender) {
+    Q_UNUSED(Sender);
+    // Write the chosen state into the row of the competitor on course; save when automatic saving is on.
+}
+
+void TForm1::SortDataBClick(QObject *Sender) {
+    Q_UNUSED(Sender);
+    // Sort the start list by state, points and time and write the ranks.
+}
+
+void TForm1::PreSettingsChange(QObject *Sender) {
+    Q_UNUSED(Sender);
+    // Load the six main columns of the chosen presetting and store the presetting.
+}
+
+void TForm1::TwoPhaseCBClick(QObject *Sender) {
+    Q_UNUSED(Sender);
+    // Two-phase jumping on or off: presetting, enabled controls, stored flag, settings line.
+}
+
+void TForm1::StartNumberColEChange(QObject *Sender) {
+    Q_UNUSED(Sender);
+    // Column edited: write the position back, store it for the presetting, log the settings.
+}
+
+void TForm1::HorseColEChange(QObject *Sender) {
+    Q_UNUSED(Sender);
+    // Column edited: write the position back, store it for the presetting, log the settings.
+}
+
+void TForm1::RiderColEChange(QObject *Sender) {
+    Q_UNUSED(Sender);
+    // Column edited: write the position back, store it for the presetting, log the settings.
+}
+
+void TForm1::TimeColEChange(QObject *Sender) {
+    Q_UNUSED(Sender);
+    // Column edited (also the first-phase time): write back, store for the presetting, log the settings.
+}
+
+void TForm1::PointsColEChange(QObject *Sender) {
+    Q_UNUSED(Sender);
+    // Column edited (also the first-phase points): write back, store for the presetting, log the settings.
+}
+
+void TForm1::StateColEChange(QObject *Sender) {
+    Q_UNUSED(Sender);
+    // Column edited: write the position back, store it for the presetting, log the settings.
+}
+
+void TForm1::LogSettings() {
+    // The settings line: "Settings:" and the presetting, the columns and the two-phase switch.
+}
+
+void TForm1::LanguageClick(QObject *Sender) {
+    Q_UNUSED(Sender);
+    // Choose a language file, store it and run the soft restart (SoftRestart(Language)).
+}

@@ -1,0 +1,219 @@
+#pragma once
+// Unit1: the main window TForm1. It owns every part of the running program: the serial timing port, the
+// start-list sheet, the column-layout controls, the two log memos and the message texts. Its handlers
+// keep the names they serve (control + event) and stay thin; the logic they call lives in
+// results_sheet/ and in the small units of this folder.
+
+#include "app_shell/message_texts.h"
+#include "platform/file_dialog.h"
+#include "platform/up_down.h"
+#include "spreadsheet/f1_book.h"
+#include "timing_link/KXCom.h"
+
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+
+using vireth::TKXComThread;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    // The size of the client area the window is designed for, and of a page inside it.
+    static constexpr int DesignClientWidth = 819;
+    static constexpr int DesignClientHeight = 603;
+    static constexpr int DesignPageWidth = 811;
+    static constexpr int DesignPageHeight = 575;
+
+    enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+    // Builds the controls and runs the start-up sequence (FormCreate with the window as sender).
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // ---- Controls: main page
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *MainSheet = nullptr;
+    QGroupBox *CompInfoGB = nullptr;
+    QLabel *StNrL = nullptr;
+    QLabel *StartNumberL = nullptr;
+    QLabel *RgL = nullptr;
+    QLabel *RankL = nullptr;
+    QLabel *CompL = nullptr;
+    QLabel *CompetitorL = nullptr;
+    QLabel *SnL = nullptr;
+    QLabel *TimeL = nullptr;
+    QLabel *PtL = nullptr;
+    QLabel *PointsL = nullptr;
+    QLabel *HL = nullptr;
+    QLabel *HorseL = nullptr;
+    // The start list (object name "Data") and the grid that shows it (object name "Data" too).
+    TF1Book *Data = nullptr;
+    QWidget *DataView = nullptr;
+    QPushButton *OpenFile = nullptr;
+    QPushButton *SaveFile = nullptr;
+    QCheckBox *SaveAutomatic = nullptr;
+    QPushButton *SortDataB = nullptr;
+    QCheckBox *AutoSortCB = nullptr;
+    QComboBox *State = nullptr;
+    QPushButton *ApplyState = nullptr;
+    QCheckBox *AppStateAtFinish = nullptr;
+
+    // ---- Controls: settings page
+    QWidget *SettingsSheet = nullptr;
+    QGroupBox *DataSettingsGB = nullptr;
+    QComboBox *PreSettings = nullptr;
+    QLabel *StartNumberColL = nullptr;
+    QLineEdit *StartNumberColE = nullptr;
+    TUpDown *StartNumberColUD = nullptr;
+    QLabel *HorseColL = nullptr;
+    QLineEdit *HorseColE = nullptr;
+    TUpDown *HorseColUD = nullptr;
+    QLabel *RiderColL = nullptr;
+    QLineEdit *RiderColE = nullptr;
+    TUpDown *RiderColUD = nullptr;
+    QLabel *TimeColL = nullptr;
+    QLineEdit *TimeColE = nullptr;
+    TUpDown *TimeColUD = nullptr;
+    QLabel *PointsColL = nullptr;
+    QLineEdit *PointsColE = nullptr;
+    TUpDown *PointsColUD = nullptr;
+    QLabel *StateColL = nullptr;
+    QLineEdit *StateColE = nullptr;
+    TUpDown *StateColUD = nullptr;
+    QCheckBox *TwoPhaseCB = nullptr;
+    QLabel *TimeColP1L = nullptr;
+    QLineEdit *TimeColP1E = nullptr;
+    TUpDown *TimeColP1UD = nullptr;
+    QLabel *PointsColP1L = nullptr;
+    QLineEdit *PointsColP1E = nullptr;
+    TUpDown *PointsColP1UD = nullptr;
+    QGroupBox *ZIVGB = nullptr;
+    QComboBox *ZIVCB = nullptr;
+    QComboBox *ZIVBD = nullptr;
+    QPushButton *Language = nullptr;
+    QPlainTextEdit *LogMemo = nullptr;
+    QPlainTextEdit *ZIVMemo = nullptr;
+
+    // ---- Non-visual components
+    vireth::TSaveDialog *SaveDataDlg = nullptr;
+    vireth::TOpenDialog *OpenDataDlg = nullptr;
+    vireth::TOpenDialog *OpenLanguageDlg = nullptr;
+    QTimer *DataTimeout = nullptr;
+
+    // ---- Runtime state
+    std::unique_ptr<TKXComThread> TimingPort;
+    QString TimeNumberFormat = QStringLiteral("0.00");
+    QString PointsNumberFormat = QStringLiteral("0.00");
+    TMessageTexts MessageTexts;
+    bool DataLoaded = false;
+    int32_t CurrentStartNumber = 0;
+    int32_t CurrentRank = 0;
+    char LastMode = 0;
+    float LastPoints = 0;
+    bool ConfirmPending = true;
+    int32_t RepeatCount = 0;
+    bool CompetitorFound = false;
+    bool DebugEnabled = false;
+    uint16_t LastKeyCode = 0;
+
+    // The caption without the version text (design or language file); the shown caption appends it.
+    QString DesignCaption = QStringLiteral("Torvalo Vireth");
+
+    // ---- Logs: one complete line at the end of the memo.
+    void AddLogLine(const QString &line);
+    void AddZivLogLine(const QString &line);
+    static QStringList MemoLines(const QPlainTextEdit *memo);
+
+    // ---- Window handlers
+    void FormCreate(QObject *Sender);
+    void FormShow(QObject *Sender);
+    void FormResize(QObject *Sender);
+    // keyCode is the desktop virtual-key code of the key (see shortcut_keys.h).
+    void FormShortCut(uint16_t keyCode, bool &Handled);
+    void DataTimeoutTimer(QObject *Sender);
+    void ZIVCBChange(QObject *Sender);
+    void ZIVBDChange(QObject *Sender);
+    void SaveAutomaticClick(QObject *Sender);
+    void AutoSortCBClick(QObject *Sender);
+    void FormCloseQuery(QObject *Sender, bool &CanClose);
+    void FormClose(QObject *Sender, TCloseAction &Action);
+    void FormDestroy(QObject *Sender);
+
+    // The soft restart of a language change: FormCloseQuery, FormClose, FormDestroy and FormCreate with
+    // Sender (the Language button) on the live window.
+    void SoftRestart(QObject *Sender);
+    // Ends the program from outside (a termination signal, the end of the desktop session): no question
+    // can be answered, so open boxes close as "No", a changed workbook is saved to its file, and the
+    // close sequence runs as for a close by the operator.
+    void CloseWithoutQuestion(const QString &reason);
+
+    // ---- Display-board events (TimingPort->OnZIVReceived)
+    void ZIVReceived(QObject *Sender, char Address, int32_t StartNumber, char Mode, int32_t Time,
+                     int32_t Place, const char *ZIVString);
+
+    // ---- Data file, state, sorting
+    void OpenFileClick(QObject *Sender);
+    void SaveFileClick(QObject *Sender);
+    void ApplyStateClick(QObject *Sender);
+    void SortDataBClick(QObject *Sender);
+
+    // ---- Column layout
+    void PreSettingsChange(QObject *Sender);
+    void TwoPhaseCBClick(QObject *Sender);
+    void StartNumberColEChange(QObject *Sender);
+    void HorseColEChange(QObject *Sender);
+    void RiderColEChange(QObject *Sender);
+    void TimeColEChange(QObject *Sender);
+    void PointsColEChange(QObject *Sender);
+    void StateColEChange(QObject *Sender);
+    void LogSettings();
+
+    // ---- Language
+    void LanguageClick(QObject *Sender);
+
+    // ---- Panel colour: red while the display-board line is silent.
+    void SetPanelAlarm(bool alarm);
+    bool PanelAlarm() const { return FPanelAlarm; }
+
+    // Whether the close sequence (FormClose) has run and not been followed by FormCreate.
+    bool Closed() const { return FClosed; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void CreateControls();
+    void ConnectHandlers();
+    void RunFormCreate(QObject *Sender);
+    void SetPanelFonts(int headerSize);
+    void FitLabels();
+    void ApplyCaption();
+    void WriteLogFiles();
+    int StoredWindowState() const;
+    void FinishCloseWithoutQuestion(int attempts);
+
+    QString FShownCaption;
+    QRect FNormalBounds;
+    bool FPanelAlarm = false;
+    bool FClosed = false;
+    bool FShownOnce = false;
+    bool FClosingWithoutQuestion = false;
+    bool FQuitRequested = false;
+};
