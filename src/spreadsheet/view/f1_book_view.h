@@ -18,6 +18,7 @@ class TF1BookGrid : public QTableView {
     Q_OBJECT
 public:
     explicit TF1BookGrid(TF1Book *book, QWidget *parent = nullptr);
+    bool isEditing() const { return state() == EditingState; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
