@@ -1,21 +1,41 @@
 #include "spreadsheet/xls_file.h"
 
 #include "spreadsheet/workbook.h"
+#include "spreadsheet/xls/xls_reader.h"
+#include "spreadsheet/xls/xls_writer.h"
 
 namespace vireth {
 
 short readWorkbookFile(const QString &path, Workbook &out, QString *error) {
-    Q_UNUSED(out);
-    if (error)
-        *error = QStringLiteral("No .xls reader is built in: %1").arg(path);
-    return 8;
+    if (path.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No file name given");
+        return 8;
+    }
+    xls::ReadResult r = xls::readWorkbook(path);
+    if (!r.ok || r.fileType == 8) {
+        if (error)
+            *error = r.error.isEmpty() ? QStringLiteral("The file could not be read") : r.error;
+        return 8;
+    }
+    // A workbook of chart sheets only offers no worksheet to show.
+    if (r.workbook.sheetCount() == 0) {
+        if (error)
+            *error = QStringLiteral("The workbook holds no worksheet");
+        return 8;
+    }
+    out = std::move(r.workbook);
+    return r.fileType;
 }
 
 bool writeWorkbookFile(const QString &path, const Workbook &book, QString *error) {
-    Q_UNUSED(book);
-    if (error)
-        *error = QStringLiteral("No .xls writer is built in: %1").arg(path);
-    return false;
+    QString message;
+    if (!xls::writeWorkbook(book, path, &message)) {
+        if (error)
+            *error = message.isEmpty() ? QStringLiteral("The file could not be written") : message;
+        return false;
+    }
+    return true;
 }
 
 } // namespace vireth
