@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 
+class QWidget;
 class TForm1;
 
 namespace vireth {
@@ -38,10 +39,25 @@ QString ReadTextFile(const QString &path);
 // adds no empty line, so "" has no lines at all.
 QStringList SplitTextLines(const QString &text);
 
+// The Windows character set of a control's font (DEFAULT_CHARSET = 1 until one is set). Qt fonts cover
+// every script, so the value only travels with the control and into the sheet's default cell font, which
+// a written workbook carries.
+constexpr int DefaultFontCharSet = 1;
+int FontCharSet(const QWidget *control);
+void SetFontCharSet(QWidget *control, int charSet);
+
 // Applies lines 1 to 163 of the file to the window: lines 1 to 40 to its message texts, the others to its
 // controls. Returns 163, or -1 when the file has fewer lines (then nothing is changed). Raises
 // LanguageFileError when the file cannot be read or a line cannot be applied; the lines applied before
 // that stay applied.
 int LoadLanguageFile(TForm1 &form, const QString &path);
+
+// The default of the setting "Language File": "english.lng" in the program's own folder (the folder of
+// the executable, links resolved).
+QString DefaultLanguageFilePath();
+
+// The "Language" button: lets the operator choose a file, stores it as the setting and restarts the
+// window in place so that the file loads.
+void ChooseLanguage(TForm1 &form);
 
 } // namespace vireth
