@@ -771,4 +771,5 @@ void TForm1::LogSettings() {
 void TForm1::LanguageClick(QObject *Sender) {
     Q_UNUSED(Sender);
     // Choose a language file, store it and run the soft restart (SoftRestart(Language)).
+    vireth::ChooseLanguage(*this);
 }
