@@ -1,0 +1,337 @@
+#include "results_sheet/data_file.h"
+
+#include "platform/file_dialog.h"
+#include "platform/message_box.h"
+#include "results_sheet/safe_file_replace.h"
+#include "spreadsheet/f1_book.h"
+#include "support_sheet.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace vireth;
+using ::testing::ElementsAre;
+
+namespace {
+
+const QString kFixtures = QStringLiteral(VIRETH_SHARED_DIR "/fixtures/xls/");
+
+QByteArray ReadAll(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class DataFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        docs = dir.filePath("Documents");
+        QDir().mkpath(docs);
+        book.SetTextRC(1, 1, "Bib");
+        book.SetNumberRC(2, 1, 17);
+        book.SetTextRC(2, 3, "Rider 17");
+        book.SetModified(false);
+    }
+
+    bool Save() { return SaveDataFile(book, saveDialog, docs, texts, sink); }
+    OpenOutcome Open() {
+        return OpenDataFile(book, openDialog, saveDialog, docs, texts, sink, [this] { ++saves; });
+    }
+    QString CopyFixture(const QString &name) {
+        const QString path = dir.filePath(name);
+        QFile::copy(kFixtures + name, path);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return path;
+    }
+    // Files in a folder other than the expected ones: leftovers of an interrupted replacement.
+    QStringList Entries(const QString &folder) const {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir dir;
+    QString docs;
+    TF1Book book;
+    TOpenDialog openDialog;
+    TSaveDialog saveDialog;
+    DataFileTexts texts;
+    QStringList log;
+    LogSink sink = [this](const QString &line) { log << line; };
+    int saves = 0;
+    MessageBoxRecorder boxes;
+    FileDialogRecorder dialogs;
+};
+
+TEST_F(DataFileTest, SaveWithoutTargetAndCancelledDialogOnlyLogs) {
+    book.SetModified(true);
+    dialogs.queueAnswer(std::nullopt);
+
+    EXPECT_FALSE(Save());
+
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].kind, TFileDialog::Kind::Save);
+    EXPECT_EQ(dialogs.shown()[0].initialDir, docs);
+    EXPECT_THAT(log, ElementsAre("File NOT saved: "));
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_TRUE(saveDialog.FileName.isEmpty());
+    EXPECT_TRUE(book.Modified());
+}
+
+TEST_F(DataFileTest, SaveThroughDialogWritesAnXlsThatXlrdReads) {
+    const QString target = docs + "/results.xls";
+    book.SetModified(true);
+    dialogs.queueAnswer(target);
+
+    EXPECT_TRUE(Save());
+
+    EXPECT_THAT(log, ElementsAre("File saved: " + target));
+    EXPECT_FALSE(book.Modified());
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    const test::XlrdDump dump = test::DumpWithXlrd(target);
+    EXPECT_EQ(dump.exitCode, 0);
+    EXPECT_EQ(dump.cell(1, 1, 1), "text\tBib");
+    EXPECT_EQ(dump.cell(1, 2, 1), "number\t17.0");
+    EXPECT_EQ(dump.cell(1, 2, 3), "text\tRider 17");
+    EXPECT_THAT(Entries(docs), ElementsAre("results.xls"));
+
+    // The chosen name is now the target: the next save asks nothing and replaces the file.
+    book.SetNumberRC(3, 1, 18);
+    EXPECT_TRUE(Save());
+    EXPECT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(test::DumpWithXlrd(target).cell(1, 3, 1), "number\t18.0");
+    EXPECT_THAT(Entries(docs), ElementsAre("results.xls"));
+}
+
+struct FailureCase {
+    const char *name;
+    // Prepares the target under the given folder and returns its path.
+    std::function<QString(const QString &folder)> prepare;
+};
+
+class SaveFailureTest : public DataFileTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(SaveFailureTest, ReportsKeepsModifiedAndLeavesTheFileAsItWas) {
+    const QString folder = dir.filePath("target");
+    QDir().mkpath(folder);
+    saveDialog.FileName = GetParam().prepare(folder);
+    const QByteArray before = ReadAll(saveDialog.FileName);
+    book.SetModified(true);
+
+    EXPECT_FALSE(Save());
+
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, "Could not save data file!");
+    EXPECT_EQ(boxes.shown()[0].caption, "File save error");
+    EXPECT_EQ(boxes.shown()[0].flags, MB_OK);
+    EXPECT_THAT(log, ElementsAre("File NOT saved: " + saveDialog.FileName));
+    EXPECT_TRUE(book.Modified());
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    EXPECT_EQ(ReadAll(saveDialog.FileName), before);
+    if (QDir(folder).exists()) {
+        const QStringList leftovers = Entries(folder);
+        EXPECT_TRUE(leftovers.isEmpty() || leftovers == QStringList{"list.xls"})
+            << leftovers.join(", ").toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, SaveFailureTest,
+                         ::testing::Values(FailureCase{"ReadOnlyFile",
+                                                       [](const QString &folder) {
+                                                           const QString path = folder + "/list.xls";
+                                                           QFile file(path);
+                                                           file.open(QIODevice::WriteOnly);
+                                                           file.write("the start list of yesterday");
+                                                           file.close();
+                                                           QFile::setPermissions(path,
+                                                                                 QFileDevice::ReadOwner |
+                                                                                     QFileDevice::ReadGroup);
+                                                           return path;
+                                                       }},
+                                           FailureCase{"FolderVanished",
+                                                       [](const QString &folder) {
+                                                           QDir(folder).removeRecursively();
+                                                           return folder + "/list.xls";
+                                                       }},
+                                           FailureCase{"NameIsAFolder",
+                                                       [](const QString &folder) {
+                                                           QDir().mkpath(folder + "/list.xls");
+                                                           return folder + "/list.xls";
+                                                       }}),
+                         [](const auto &info) { return info.param.name; });
+
+TEST(ReplaceFileTest, FailedOrInterruptedWriteLeavesTheOldFile) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("list.xls");
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("complete old list");
+    }
+    const auto writeHalf = [](const QString &temp) {
+        QFile file(temp);
+        file.open(QIODevice::WriteOnly);
+        file.write("half");
+    };
+
+    EXPECT_FALSE(ReplaceFile(target, [&](const QString &temp) {
+        writeHalf(temp);
+        return false;
+    }));
+    EXPECT_THROW(ReplaceFile(target,
+                             [&](const QString &temp) -> bool {
+                                 writeHalf(temp);
+                                 throw std::runtime_error("disk full");
+                             }),
+                 std::runtime_error);
+    // A writer that claims success but leaves nothing behind is no replacement either.
+    EXPECT_FALSE(ReplaceFile(target, [](const QString &temp) { return QFile::remove(temp); }));
+
+    EXPECT_EQ(ReadAll(target), "complete old list");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"list.xls"});
+
+    EXPECT_TRUE(ReplaceFile(target, [&](const QString &temp) {
+        writeHalf(temp);
+        return true;
+    }));
+    EXPECT_EQ(ReadAll(target), "half");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"list.xls"});
+}
+
+TEST(ReplaceFileTest, KeepsTheRightsOfTheReplacedFile) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("list.xls");
+    QFile(target).open(QIODevice::WriteOnly);
+    const auto rights = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::WriteGroup | QFileDevice::ReadOther;
+    QFile::setPermissions(target, rights);
+    ASSERT_TRUE(ReplaceFile(target, [](const QString &temp) {
+        QFile file(temp);
+        return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+    }));
+    EXPECT_EQ(QFile::permissions(target) & 0x7077, rights & 0x7077);
+}
+
+TEST_F(DataFileTest, OpenCancelledChangesNothing) {
+    saveDialog.FileName = "/somewhere/first.xls";
+    dialogs.queueAnswer(std::nullopt);
+
+    EXPECT_EQ(Open(), OpenOutcome::Cancelled);
+
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].kind, TFileDialog::Kind::Open);
+    EXPECT_EQ(dialogs.shown()[0].initialDir, docs);
+    EXPECT_EQ(saveDialog.FileName, "/somewhere/first.xls");
+    EXPECT_EQ(book.TextRC(2, 3), "Rider 17");
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_F(DataFileTest, OpenLoadsTheFileAndMakesItTheSaveTarget) {
+    const QString path = CopyFixture("gen_startlist_xlwt.xls");
+    book.SetShowEditBar(false);
+    dialogs.queueAnswer(path);
+
+    EXPECT_EQ(Open(), OpenOutcome::Opened);
+
+    EXPECT_THAT(log, ElementsAre("File opened: " + path));
+    EXPECT_EQ(saveDialog.FileName, path);
+    EXPECT_FALSE(book.Modified());
+    EXPECT_TRUE(book.ShowEditBar());
+    EXPECT_EQ(book.TextRC(1, 1), "Bib");
+    EXPECT_EQ(book.TextRC(2, 2), QString::fromUtf8("Anna Müller"));
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_F(DataFileTest, FailedOpenReportsTheCaptionAndKeepsTheWorkbook) {
+    for (const QString &name : {QStringLiteral("bad_truncated.xls"), QStringLiteral("not_xls_bmp.xls"),
+                                QStringLiteral("enc_rc4.xls"), QStringLiteral("no_such_file.xls")}) {
+        SCOPED_TRACE(name.toStdString());
+        log.clear();
+        boxes.clear();
+        const QString path = name == "no_such_file.xls" ? dir.filePath(name) : CopyFixture(name);
+        saveDialog.FileName = "/somewhere/first.xls";
+        book.SetModified(false);
+        dialogs.queueAnswer(path);
+
+        EXPECT_EQ(Open(), OpenOutcome::Failed);
+
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text, "Could not open data file!");
+        EXPECT_EQ(boxes.shown()[0].caption, "File open error");
+        EXPECT_EQ(boxes.shown()[0].flags, MB_OK);
+        EXPECT_THAT(log, ElementsAre("File open error " + path));
+        EXPECT_EQ(saveDialog.FileName, "/somewhere/first.xls");
+        EXPECT_EQ(book.TextRC(2, 3), "Rider 17");
+    }
+}
+
+struct SaveQuestionCase {
+    const char *name;
+    bool modified;
+    int answer;
+    int expectedSaves;
+};
+
+class OpenSaveQuestionTest : public DataFileTest, public ::testing::WithParamInterface<SaveQuestionCase> {};
+
+TEST_P(OpenSaveQuestionTest, AsksOnlyForAModifiedWorkbook) {
+    const SaveQuestionCase &c = GetParam();
+    book.SetModified(c.modified);
+    boxes.queueAnswer(c.answer);
+    dialogs.queueAnswer(std::nullopt);
+
+    EXPECT_EQ(Open(), OpenOutcome::Cancelled);
+
+    EXPECT_EQ(saves, c.expectedSaves);
+    if (c.modified) {
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text, "Data changed. Save?");
+        EXPECT_EQ(boxes.shown()[0].caption, "Save Data?");
+        EXPECT_EQ(boxes.shown()[0].flags, 36);
+    } else {
+        EXPECT_TRUE(boxes.shown().isEmpty());
+    }
+    EXPECT_EQ(dialogs.shown().size(), 1); // the open dialog follows whatever the answer
+    EXPECT_EQ(book.TextRC(2, 3), "Rider 17");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, OpenSaveQuestionTest,
+                         ::testing::Values(SaveQuestionCase{"ModifiedYes", true, IDYES, 1},
+                                           SaveQuestionCase{"ModifiedNo", true, IDNO, 0},
+                                           SaveQuestionCase{"Unmodified", false, IDYES, 0}),
+                         [](const auto &info) { return info.param.name; });
+
+TEST_F(DataFileTest, SaveRightAfterOpenWritesBiff8ToTheOpenedPath) {
+    const QString path = CopyFixture("biff5_cp1251_ru.xls");
+    ASSERT_TRUE(LoadDataFile(book, path, saveDialog, texts, sink));
+    ASSERT_TRUE(test::DumpWithXlrd(path).info.join("\n").contains("biff=70"));
+    book.SetTextRC(40, 2, QString::fromUtf8("Проверка"));
+
+    EXPECT_TRUE(Save());
+
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    EXPECT_THAT(log, ElementsAre("File opened: " + path, "File saved: " + path));
+    const test::XlrdDump dump = test::DumpWithXlrd(path);
+    EXPECT_EQ(dump.exitCode, 0);
+    EXPECT_TRUE(dump.info.join("\n").contains("biff=80"));
+    EXPECT_EQ(dump.cell(1, 40, 2), QString::fromUtf8("text\tПроверка"));
+}
+
+TEST_F(DataFileTest, RelativePathIsLoggedAndKeptInFull) {
+    const QString path = CopyFixture("gen_startlist_xlwt.xls");
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const bool loaded = LoadDataFile(book, "gen_startlist_xlwt.xls", saveDialog, texts, sink);
+    QDir::setCurrent(previous);
+
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(saveDialog.FileName, path);
+    EXPECT_THAT(log, ElementsAre("File opened: " + path));
+}
+
+} // namespace
