@@ -3,9 +3,13 @@
 #include "spreadsheet/workbook.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
 #include <numeric>
 
 namespace vireth {
@@ -21,6 +25,38 @@ struct Key {
     int text = -1;     // index into the collation keys of the texts
 };
 
+// The collation rank of each text: equal ranks for texts that differ only in case.
+std::vector<int> rankTexts(const std::vector<QString> &texts) {
+    std::vector<int> rank(texts.size(), 0);
+    if (texts.size() < 2)
+        return rank;
+    // Opening a collator is costly; keep one per locale for the sorts that follow.
+    static thread_local QString collatorLocale;
+    static thread_local std::unique_ptr<QCollator> collator;
+    const QLocale locale;
+    if (!collator || collatorLocale != locale.name()) {
+        collator = std::make_unique<QCollator>(locale);
+        collator->setCaseSensitivity(Qt::CaseInsensitive);
+        collatorLocale = locale.name();
+    }
+    std::vector<QCollatorSortKey> sortKeys;
+    sortKeys.reserve(texts.size());
+    // Folded first: with the C locale the collator compares code points and ignores its case setting.
+    for (const QString &t : texts)
+        sortKeys.push_back(collator->sortKey(t.toCaseFolded()));
+    std::vector<int> ids(texts.size());
+    std::iota(ids.begin(), ids.end(), 0);
+    std::sort(ids.begin(), ids.end(),
+              [&](int a, int b) { return sortKeys[std::size_t(a)].compare(sortKeys[std::size_t(b)]) < 0; });
+    int next = 0;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0 && sortKeys[std::size_t(ids[i - 1])].compare(sortKeys[std::size_t(ids[i])]) != 0)
+            ++next;
+        rank[std::size_t(ids[i])] = next;
+    }
+    return rank;
+}
+
 } // namespace
 
 std::vector<int> sortedRowOrder(const Workbook &book, int sheet, int firstRow, int lastRow,
@@ -28,15 +64,18 @@ std::vector<int> sortedRowOrder(const Workbook &book, int sheet, int firstRow, i
     std::vector<int> order;
     if (sheet < 0 || sheet >= book.sheetCount() || firstRow > lastRow)
         return order;
+    if (keys.size() > MaxKeys)
+        keys = keys.first(MaxKeys);
     const int n = lastRow - firstRow + 1;
     order.resize(std::size_t(n));
     std::iota(order.begin(), order.end(), firstRow);
     if (keys.empty())
         return order;
 
-    QCollator collator{QLocale()};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<QCollatorSortKey> textKeys;
+    // Texts are ranked once per distinct text, so that the sort itself compares integers: a state
+    // column holds a handful of texts however long the list is.
+    QHash<QString, int> textIds;
+    std::vector<QString> texts;
     std::vector<Key> table(std::size_t(n) * keys.size());
     const Sheet &s = book.sheet(sheet);
 
@@ -59,18 +98,22 @@ std::vector<int> sortedRowOrder(const Workbook &book, int sheet, int firstRow, i
         }
         switch (type) {
         case CellType::Number:
-            k.rank = RankNumber;
-            k.number = number;
+            // A NaN read from a damaged file would break the ordering; it sorts as the error it is.
+            k.rank = std::isnan(number) ? RankError : RankNumber;
+            k.number = std::isnan(number) ? 0x24 : number;
             break;
-        case CellType::Text:
+        case CellType::Text: {
             if (text.isEmpty())
                 break; // an empty text looks like an empty cell and sorts with them
             k.rank = RankText;
-            k.text = int(textKeys.size());
-            // Folded first: with the C locale the collator compares code points and ignores its case
-            // setting.
-            textKeys.push_back(collator.sortKey(text.toCaseFolded()));
+            auto it = textIds.constFind(text);
+            if (it == textIds.constEnd()) {
+                it = textIds.insert(text, int(texts.size()));
+                texts.push_back(text);
+            }
+            k.text = it.value();
             break;
+        }
         case CellType::Boolean:
             k.rank = RankBoolean;
             k.number = small;
@@ -95,35 +138,42 @@ std::vector<int> sortedRowOrder(const Workbook &book, int sheet, int firstRow, i
         }
     }
 
-    auto compare = [&](const Key &a, const Key &b) -> int {
-        if (a.rank != b.rank)
-            return a.rank < b.rank ? -1 : 1;
-        if (a.rank == RankText)
-            return textKeys[std::size_t(a.text)].compare(textKeys[std::size_t(b.text)]);
-        if (a.number != b.number)
-            return a.number < b.number ? -1 : 1;
-        return 0;
-    };
+    // Each row becomes a flat list of (group, value) pairs that compare the same way whatever the
+    // direction: descending reverses the groups of the kinds and negates the values, while empty cells
+    // keep the last group. The sort then compares plain doubles.
+    const std::vector<int> textRank = rankTexts(texts);
     const std::size_t width = keys.size();
-    std::stable_sort(order.begin(), order.end(), [&](int ra, int rb) {
-        const Key *ka = &table[std::size_t(ra - firstRow) * width];
-        const Key *kb = &table[std::size_t(rb - firstRow) * width];
+    struct RowKey {
+        std::array<double, 2 * MaxKeys> k{};
+        int row = 0;
+    };
+    std::vector<RowKey> rows{std::size_t(n)};
+    for (int i = 0; i < n; ++i) {
+        RowKey &rk = rows[std::size_t(i)];
+        rk.row = firstRow + i;
         for (std::size_t j = 0; j < width; ++j) {
-            const Key &a = ka[j], &b = kb[j];
-            // Empty cells go last in either direction.
-            if (a.rank == RankEmpty || b.rank == RankEmpty) {
-                if (a.rank == b.rank)
-                    continue;
-                return b.rank == RankEmpty;
+            const Key &key = table[std::size_t(i) * width + j];
+            double group = key.rank;
+            double value = key.rank == RankText ? double(textRank[std::size_t(key.text)]) : key.number;
+            if (key.rank == RankEmpty) {
+                value = 0;
+            } else if (keys[j].descending) {
+                group = double(RankError) - group;
+                value = -value;
             }
-            int c = compare(a, b);
-            if (keys[j].descending)
-                c = -c;
-            if (c != 0)
-                return c < 0;
+            rk.k[2 * j] = group;
+            rk.k[2 * j + 1] = value;
         }
+    }
+    const std::size_t used = 2 * width;
+    std::stable_sort(rows.begin(), rows.end(), [used](const RowKey &a, const RowKey &b) {
+        for (std::size_t j = 0; j < used; ++j)
+            if (a.k[j] != b.k[j])
+                return a.k[j] < b.k[j];
         return false;
     });
+    for (int i = 0; i < n; ++i)
+        order[std::size_t(i)] = rows[std::size_t(i)].row;
     return order;
 }
 

@@ -4,9 +4,6 @@
 // empty cells last whether the sort ascends or descends. Sorting is stable: rows with equal keys keep
 // their order. A formula sorts by the value it last computed.
 
-#include <QCollatorSortKey>
-
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -18,6 +15,9 @@ struct SortColumn {
     int col = 0; // 0-based sheet column
     bool descending = false;
 };
+
+// Sorting uses at most this many keys; further ones are ignored.
+inline constexpr std::size_t MaxKeys = 3;
 
 // The new order of rows firstRow..lastRow (0-based, inclusive) of a sheet: element i is the row whose
 // cells go to row firstRow + i, ready for Workbook::permuteRows.
