@@ -9,6 +9,7 @@
 #include "app_shell/settings_store.h"
 #include "app_shell/sheet_grid.h"
 #include "app_shell/shortcut_keys.h"
+#include "app_shell/timing_event_window.h"
 #include "platform/message_box.h"
 
 #include <QApplication>
@@ -537,23 +538,14 @@ void TForm1::SetPanelAlarm(bool alarm) {
 void TForm1::ZIVReceived(QObject *Sender, char Address, int32_t StartNumber, char Mode, int32_t Time,
                          int32_t Place, const char *ZIVString) {
     Q_UNUSED(Sender);
-    Q_UNUSED(Address);
-    Q_UNUSED(StartNumber);
-    Q_UNUSED(Mode);
-    Q_UNUSED(Time);
-    Q_UNUSED(Place);
-    // 1. The raw line, its carriage return included, when debugging.
-    if (DebugEnabled && ZIVString)
-        AddZivLogLine(vireth::DecodeWindows1252(QByteArray(ZIVString)));
-    // 2, 3. A line arrived: the watchdog stops and the panel is back to normal.
-    DataTimeout->stop();
-    if (FPanelAlarm)
-        SetPanelAlarm(false);
-
-    // Steps 4 to 18 (competitor panel, results into the sheet, automatic state, sort and save) come here.
-
-    // 19. Watch for the next line.
-    DataTimeout->start();
+    Q_UNUSED(Time); // the time is read from the line's text, as the board shows it
+    vireth::ZivEvent event;
+    event.address = Address;
+    event.startNumber = StartNumber;
+    event.mode = Mode;
+    event.place = Place;
+    event.text = ZIVString ? QByteArray(ZIVString) : QByteArray();
+    vireth::HandleZivLine(*this, event);
 }
 
 // ---------------------------------------------------------------------------------------------------------
