@@ -31,6 +31,24 @@ inline uint32_t digit(const unsigned char *line, int length, int pos, char hi, u
     return (c >= '0' && c <= static_cast<unsigned char>(hi)) ? term(c, weight) : 0;
 }
 
+// Digit values by byte for the three ranges of a display-board clock ('0'..'9', '0'..'5', '0'..'2');
+// every other byte is worth 0. A table look-up per digit keeps the common path free of branches.
+struct DigitTables {
+    uint8_t upTo9[256] = {};
+    uint8_t upTo5[256] = {};
+    uint8_t upTo2[256] = {};
+    constexpr DigitTables() {
+        for (int d = 0; d <= 9; ++d) {
+            upTo9['0' + d] = static_cast<uint8_t>(d);
+            if (d <= 5)
+                upTo5['0' + d] = static_cast<uint8_t>(d);
+            if (d <= 2)
+                upTo2['0' + d] = static_cast<uint8_t>(d);
+        }
+    }
+};
+constexpr DigitTables kDigits;
+
 inline bool isDigitAt(const unsigned char *line, int length, int pos) {
     return pos < length && line[pos] >= '0' && line[pos] <= '9';
 }
@@ -43,8 +61,20 @@ inline std::size_t findControlOrHigh(const unsigned char *p, std::size_t n) {
     std::size_t i = 0;
 #if defined(__SSE2__)
     // c + 96 maps 32..122 onto -128..-38 as signed bytes: every other byte compares greater than -38.
+    // Two blocks per step: a whole board line and its carriage return fit in 32 bytes.
     const __m128i bias = _mm_set1_epi8(96);
     const __m128i limit = _mm_set1_epi8(-38);
+    for (; i + 32 <= n; i += 32) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 16));
+        const auto ma =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_add_epi8(a, bias), limit)));
+        const auto mb =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_add_epi8(b, bias), limit)));
+        const unsigned mask = ma | (mb << 16);
+        if (mask)
+            return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    }
     for (; i + 16 <= n; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
         const int mask = _mm_movemask_epi8(_mm_cmpgt_epi8(_mm_add_epi8(v, bias), limit));
@@ -103,14 +133,30 @@ TZIVLine DecodeZIVLine(const char *text, int length) {
         length > 17 && line[0] >= 'A' && line[0] <= 'L' && (line[17] == '.' || line[17] == ' ');
     const int o = addressed ? 1 : 0;
     out.Address = addressed ? static_cast<char>(line[0]) : ' ';
-    out.StartNumber = wrap(digit(line, length, o + 0, '9', 100) + digit(line, length, o + 1, '9', 10) +
-                           digit(line, length, o + 2, '9', 1));
-    out.Mode = length > o + 3 ? static_cast<char>(line[o + 3]) : 0;
-    out.Time = wrap(digit(line, length, o + 8, '2', 360000000) + digit(line, length, o + 9, '9', 36000000) +
-                    digit(line, length, o + 11, '5', 6000000) + digit(line, length, o + 12, '9', 600000) +
-                    digit(line, length, o + 14, '5', 100000) + digit(line, length, o + 15, '9', 10000) +
-                    digit(line, length, o + 17, '9', 1000) + digit(line, length, o + 18, '9', 100) +
-                    digit(line, length, o + 19, '9', 10));
+    if (length >= 20) {
+        // Every field but the place lies before the carriage return (position o + 19 <= length), where
+        // the range tests alone decide; this is the path of every accepted line.
+        const unsigned char *f = line + o;
+        const uint8_t *d9 = kDigits.upTo9;
+        out.StartNumber = static_cast<int32_t>(d9[f[0]] * 100u + d9[f[1]] * 10u + d9[f[2]]);
+        out.Mode = static_cast<char>(f[3]);
+        // The same weights as digit by digit, grouped: at most 29:59:59.999, well inside 32 bits.
+        const uint32_t hours = kDigits.upTo2[f[8]] * 10u + d9[f[9]];
+        const uint32_t minutes = kDigits.upTo5[f[11]] * 10u + d9[f[12]];
+        const uint32_t seconds = kDigits.upTo5[f[14]] * 10u + d9[f[15]];
+        const uint32_t thousandths = d9[f[17]] * 100u + d9[f[18]] * 10u + d9[f[19]];
+        out.Time = static_cast<int32_t>(((hours * 60 + minutes) * 60 + seconds) * 10000 + thousandths * 10);
+    } else {
+        out.StartNumber = wrap(digit(line, length, o + 0, '9', 100) + digit(line, length, o + 1, '9', 10) +
+                               digit(line, length, o + 2, '9', 1));
+        out.Mode = length > o + 3 ? static_cast<char>(line[o + 3]) : 0;
+        out.Time =
+            wrap(digit(line, length, o + 8, '2', 360000000) + digit(line, length, o + 9, '9', 36000000) +
+                 digit(line, length, o + 11, '5', 6000000) + digit(line, length, o + 12, '9', 600000) +
+                 digit(line, length, o + 14, '5', 100000) + digit(line, length, o + 15, '9', 10000) +
+                 digit(line, length, o + 17, '9', 1000) + digit(line, length, o + 18, '9', 100) +
+                 digit(line, length, o + 19, '9', 10));
+    }
     if (addressed) {
         out.Place =
             length == 23 ? wrap(digit(line, length, 21, '9', 10) + digit(line, length, 22, '9', 1)) : -1;
@@ -241,8 +287,23 @@ void TTimingDecoder::runZIV(QObject *Sender, const unsigned char *p, std::size_t
                             const TTimingEvents &events) {
     std::size_t i = 0;
     while (i < n) {
+        if (FZIVCount == 0 && (p[i] < 32 || p[i] > 122)) {
+            // A line feed or noise while idle: the reset changes nothing.
+            FZIVBuffer[0] = 0;
+            ++i;
+            continue;
+        }
         const std::size_t run = findControlOrHigh(p + i, n - i);
-        if (run > 0) {
+        if (FZIVCount == 0 && run >= 20 && run <= 23 && i + run < n && p[i + run] == CR) {
+            // A whole line inside the chunk: the common case, copied in one fixed-size move when the
+            // chunk holds enough bytes past it.
+            if (i + 24 <= n)
+                std::memcpy(FZIVBuffer, p + i, 24);
+            else
+                std::memcpy(FZIVBuffer, p + i, run + 1);
+            i += run;
+            FZIVCount = static_cast<int32_t>(run);
+        } else if (run > 0) {
             FZIVCount = appendRun(FZIVBuffer, FZIVCount, p + i, run, ZIVBufferSize);
             i += run;
         }
@@ -263,6 +324,9 @@ void TTimingDecoder::runZIV(QObject *Sender, const unsigned char *p, std::size_t
                     throw;
                 }
             }
+            // The line feed that usually follows resets an idle framer: nothing to do for it.
+            if (i < n && p[i] == '\n')
+                ++i;
         }
         FZIVCount = 0;
         FZIVBuffer[0] = 0;
