@@ -124,7 +124,8 @@ public:
     TStopBits StopBits() const { return m_stopBits; }
     void SetStopBits(TStopBits bits);
 
-    // Read when the port opens; the input size bounds what the port buffers before it is read.
+    // Kept as given (the timing component's BufSize). The port itself buffers input without limit, so
+    // that nothing received is dropped while a handler holds up the receive step.
     TComBufferSizes &BufferSizes() { return m_bufferSizes; }
     const TComBufferSizes &BufferSizes() const { return m_bufferSizes; }
     TComTimeouts &Timeouts() { return m_timeouts; }
