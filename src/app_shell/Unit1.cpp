@@ -614,8 +614,32 @@ void TForm1::CloseWithoutQuestion(const QString &reason) {
         return;
     FQuitRequested = true;
     AddLogLine(reason);
+    BecomeUnattended();
     vireth::CloseOpenMessageBoxes();
     QTimer::singleShot(0, this, [this] { FinishCloseWithoutQuestion(0); });
+}
+
+void TForm1::CloseNow(const QString &reason) {
+    if (FClosed)
+        return;
+    if (!FQuitRequested)
+        AddLogLine(reason);
+    FQuitRequested = true;
+    FClosingWithoutQuestion = true;
+    BecomeUnattended();
+    bool canClose = true;
+    FormCloseQuery(this, canClose);
+    TCloseAction action = caFree;
+    FormClose(this, action);
+}
+
+void TForm1::BecomeUnattended() {
+    if (FUnattended)
+        return;
+    FUnattended = std::make_unique<vireth::MessageBoxRecorder>();
+    FUnattended->setWhileShown([this](const vireth::ShownMessage &m) {
+        AddLogLine(QStringLiteral("Message while closing: ") + m.caption + QStringLiteral(": ") + m.text);
+    });
 }
 
 void TForm1::FinishCloseWithoutQuestion(int attempts) {
@@ -631,13 +655,9 @@ void TForm1::FinishCloseWithoutQuestion(int attempts) {
     FClosingWithoutQuestion = true;
     if (!FClosed)
         close();
-    if (!FClosed) {
-        // Not shown (or the close was refused by the platform): run the sequence directly.
-        bool canClose = true;
-        FormCloseQuery(this, canClose);
-        TCloseAction action = caFree;
-        FormClose(this, action);
-    }
+    // Not shown, or the platform did not deliver the close: run the sequence directly.
+    if (!FClosed)
+        CloseNow(QString());
     QCoreApplication::quit();
 }
 

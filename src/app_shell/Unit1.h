@@ -6,6 +6,7 @@
 
 #include "app_shell/message_texts.h"
 #include "platform/file_dialog.h"
+#include "platform/message_box.h"
 #include "platform/up_down.h"
 #include "spreadsheet/f1_book.h"
 #include "timing_link/KXCom.h"
@@ -160,6 +161,8 @@ public:
     // can be answered, so open boxes close as "No", a changed workbook is saved to its file, and the
     // close sequence runs as for a close by the operator.
     void CloseWithoutQuestion(const QString &reason);
+    // The same at once, for the moment the message loop has already ended.
+    void CloseNow(const QString &reason);
 
     // ---- Display-board events (TimingPort->OnZIVReceived)
     void ZIVReceived(QObject *Sender, char Address, int32_t StartNumber, char Mode, int32_t Time,
@@ -208,7 +211,11 @@ private:
     void WriteLogFiles();
     int StoredWindowState() const;
     void FinishCloseWithoutQuestion(int attempts);
+    void BecomeUnattended();
 
+    // While the program ends unattended, message boxes answer at once (OK, or No to a question) and
+    // their texts go to the activity log instead of waiting for a person.
+    std::unique_ptr<vireth::MessageBoxRecorder> FUnattended;
     QString FShownCaption;
     QRect FNormalBounds;
     bool FPanelAlarm = false;

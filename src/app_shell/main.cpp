@@ -1,0 +1,61 @@
+// Program entry of torvalo-vireth: the application object, the main window and its message loop.
+
+#include "app_shell/Unit1.h"
+#include "app_shell/application.h"
+#include "app_shell/exception_box.h"
+#include "app_shell/termination.h"
+#include "platform/message_box.h"
+
+#include <QSessionManager>
+
+#include <memory>
+
+int main(int argc, char *argv[]) {
+    vireth::TApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Torvalo Vireth"));
+    QCoreApplication::setOrganizationName(QStringLiteral("TORVALO"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Torvalo Vireth"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("torvalo-vireth"));
+    try {
+        // Watch for termination from the very start: the start-up may wait in a message box.
+        vireth::TerminationWatcher watcher;
+        TForm1 *window = nullptr;
+        QString pendingEnd;
+        std::unique_ptr<vireth::MessageBoxRecorder> unattended;
+        const auto endProgram = [&](const QString &why) {
+            if (window) {
+                window->CloseWithoutQuestion(why);
+                return;
+            }
+            // Still starting: let the remaining start-up boxes answer themselves, end once the window exists.
+            if (pendingEnd.isEmpty())
+                pendingEnd = why;
+            if (!unattended)
+                unattended = std::make_unique<vireth::MessageBoxRecorder>();
+            vireth::CloseOpenMessageBoxes();
+        };
+        QObject::connect(
+            &watcher, &vireth::TerminationWatcher::terminationRequested, &app,
+            [&](const QString &name) { endProgram(QStringLiteral("Program ended by ") + name); });
+        // The desktop session ends: nobody is left to answer a question.
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&](QSessionManager &) {
+            endProgram(QStringLiteral("Program ended with the desktop session"));
+        });
+
+        TForm1 form;
+        window = &form;
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &form, [&form] {
+            if (!form.Closed())
+                form.CloseNow(QStringLiteral("Program ended by the application"));
+        });
+        if (pendingEnd.isEmpty())
+            form.show();
+        else
+            form.CloseWithoutQuestion(pendingEnd);
+        app.exec();
+        window = nullptr;
+    } catch (...) {
+        vireth::ShowCurrentException(std::current_exception());
+    }
+    return 0;
+}
