@@ -6,6 +6,7 @@
 #include "app_shell/language_file.h"
 #include "app_shell/log_files.h"
 #include "app_shell/panel_layout.h"
+#include "app_shell/results_window.h"
 #include "app_shell/settings_store.h"
 #include "app_shell/sheet_grid.h"
 #include "app_shell/shortcut_keys.h"
@@ -718,66 +719,114 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event) {
 
 void TForm1::OpenFileClick(QObject *Sender) {
     Q_UNUSED(Sender);
-    // Open a start list: ask to save a changed one, choose the file, read it, make it the save target.
+    const auto log = [this](const QString &line) { AddLogLine(line); };
+    const vireth::OpenOutcome outcome =
+        vireth::OpenDataFile(*Data, *OpenDataDlg, *SaveDataDlg, GetUserDocumentsDir(),
+                             vireth::DataFileTextsOf(MessageTexts), log, [this] { SaveFileClick(this); });
+    if (outcome == vireth::OpenOutcome::Opened)
+        vireth::MarkStartListLoaded(*this);
 }
 
 void TForm1::SaveFileClick(QObject *Sender) {
     Q_UNUSED(Sender);
-    // Save the start list to its target (asking for one when there is none); reports its own failures.
+    const auto log = [this](const QString &line) { AddLogLine(line); };
+    vireth::SaveDataFile(*Data, *SaveDataDlg, GetUserDocumentsDir(), vireth::DataFileTextsOf(MessageTexts),
+                         log);
 }
 
 void TForm1::ApplyStateClick(QObject *Sender) {
-    Q_UNUSED(Sender);
-    // Write the chosen state into the row of the competitor on course; save when automatic saving is on.
+    const vireth::WaitCursor wait;
+    const vireth::ColumnLayout layout = vireth::ReadColumnLayout(*this);
+    vireth::StateRequest request;
+    request.startNumberCaption = StartNumberL->text();
+    request.state = State->currentText();
+    request.startNumberColumn = layout.startNumber;
+    request.stateColumn = layout.state;
+    request.dataLoaded = DataLoaded;
+    request.saveAutomatic = SaveAutomatic->isChecked();
+    // The display-board handler applies the state as the timing port and saves after its sort itself.
+    request.byOperator = Sender == nullptr || Sender != TimingPort.get();
+    vireth::ApplyCompetitorState(
+        *Data, request, vireth::StateTextsOf(MessageTexts), [this] { SaveFileClick(this); },
+        [this](const QString &line) { AddLogLine(line); });
+    State->setCurrentIndex(State->count() > 0 ? 0 : -1);
 }
 
 void TForm1::SortDataBClick(QObject *Sender) {
     Q_UNUSED(Sender);
-    // Sort the start list by state, points and time and write the ranks.
+    vireth::SortFormats formats;
+    formats.time = TimeNumberFormat;
+    formats.points = PointsNumberFormat;
+    vireth::SortAndRank(*Data, vireth::ReadColumnLayout(*this), formats,
+                        [this](const QString &line) { AddLogLine(line); });
 }
 
 void TForm1::PreSettingsChange(QObject *Sender) {
-    Q_UNUSED(Sender);
-    // Load the six main columns of the chosen presetting and store the presetting.
+    const int presetting = PreSettings->currentIndex();
+    const vireth::MainColumns columns = vireth::LoadPresetting(vireth::PresettingSettings(), presetting);
+    // Each up-down that moves rewrites its edit, whose change handling stores and logs that column.
+    for (vireth::MainColumn column : vireth::kMainColumnLoadOrder)
+        vireth::MainColumnUpDown(*this, column)->SetPosition(columns[column]);
+    WriteRegistryInteger(key::Key, key::Presettings, presetting);
+    if (Sender != this)
+        LogSettings();
 }
 
 void TForm1::TwoPhaseCBClick(QObject *Sender) {
     Q_UNUSED(Sender);
-    // Two-phase jumping on or off: presetting, enabled controls, stored flag, settings line.
+    const bool twoPhases = TwoPhaseCB->isChecked();
+    if (twoPhases) {
+        // Two-phase classes are jumped over the first jump-off's columns.
+        PreSettings->setCurrentIndex(vireth::kFirstJumpOffPresetting);
+        PreSettingsChange(this);
+        PreSettings->setEnabled(false);
+    } else {
+        PreSettings->setEnabled(true);
+    }
+    vireth::SetPhaseOneControlsEnabled(*this, twoPhases);
+    WriteRegistryInteger(key::Key, key::TwoPhases, twoPhases ? 1 : 0);
+    LogSettings();
 }
 
 void TForm1::StartNumberColEChange(QObject *Sender) {
     Q_UNUSED(Sender);
-    // Column edited: write the position back, store it for the presetting, log the settings.
+    vireth::ColumnEdited(*this, StartNumberColE, StartNumberColUD, vireth::MainColumn::StartNumber);
 }
 
 void TForm1::HorseColEChange(QObject *Sender) {
     Q_UNUSED(Sender);
-    // Column edited: write the position back, store it for the presetting, log the settings.
+    vireth::ColumnEdited(*this, HorseColE, HorseColUD, vireth::MainColumn::Horse);
 }
 
 void TForm1::RiderColEChange(QObject *Sender) {
     Q_UNUSED(Sender);
-    // Column edited: write the position back, store it for the presetting, log the settings.
+    vireth::ColumnEdited(*this, RiderColE, RiderColUD, vireth::MainColumn::Rider);
 }
 
 void TForm1::TimeColEChange(QObject *Sender) {
-    Q_UNUSED(Sender);
-    // Column edited (also the first-phase time): write back, store for the presetting, log the settings.
+    // Also the first-phase time edit's handler: it stores the main time column and logs the new number.
+    if (Sender == TimeColP1E)
+        vireth::ColumnEdited(*this, TimeColP1E, TimeColP1UD, vireth::MainColumn::Time);
+    else
+        vireth::ColumnEdited(*this, TimeColE, TimeColUD, vireth::MainColumn::Time);
 }
 
 void TForm1::PointsColEChange(QObject *Sender) {
-    Q_UNUSED(Sender);
-    // Column edited (also the first-phase points): write back, store for the presetting, log the settings.
+    // Also the first-phase points edit's handler.
+    if (Sender == PointsColP1E)
+        vireth::ColumnEdited(*this, PointsColP1E, PointsColP1UD, vireth::MainColumn::Points);
+    else
+        vireth::ColumnEdited(*this, PointsColE, PointsColUD, vireth::MainColumn::Points);
 }
 
 void TForm1::StateColEChange(QObject *Sender) {
     Q_UNUSED(Sender);
-    // Column edited: write the position back, store it for the presetting, log the settings.
+    vireth::ColumnEdited(*this, StateColE, StateColUD, vireth::MainColumn::State);
 }
 
 void TForm1::LogSettings() {
-    // The settings line: "Settings:" and the presetting, the columns and the two-phase switch.
+    AddLogLine(vireth::SettingsLine(MessageTexts[msg::Settings], PreSettings->currentIndex(),
+                                    vireth::ReadColumnLayout(*this)));
 }
 
 void TForm1::LanguageClick(QObject *Sender) {

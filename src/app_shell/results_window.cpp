@@ -1,0 +1,119 @@
+#include "app_shell/results_window.h"
+
+#include "app_shell/Unit1.h"
+#include "app_shell/message_texts.h"
+#include "app_shell/settings_store.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace vireth {
+
+WaitCursor::WaitCursor() {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor() {
+    QGuiApplication::restoreOverrideCursor();
+}
+
+ColumnLayout ReadColumnLayout(const TForm1 &form) {
+    ColumnLayout layout;
+    layout.startNumber = form.StartNumberColUD->Position();
+    layout.horse = form.HorseColUD->Position();
+    layout.rider = form.RiderColUD->Position();
+    layout.time = form.TimeColUD->Position();
+    layout.points = form.PointsColUD->Position();
+    layout.state = form.StateColUD->Position();
+    layout.timePhase1 = form.TimeColP1UD->Position();
+    layout.pointsPhase1 = form.PointsColP1UD->Position();
+    layout.twoPhase = form.TwoPhaseCB->isChecked();
+    return layout;
+}
+
+IntegerSettings PresettingSettings() {
+    return {[](const QString &name, int defaultValue) {
+                return int(ReadRegistryInteger(settings::Key, name, defaultValue));
+            },
+            [](const QString &name, int value) { WriteRegistryInteger(settings::Key, name, value); }};
+}
+
+DataFileTexts DataFileTextsOf(const TMessageTexts &texts) {
+    DataFileTexts t;
+    t.couldNotOpen = texts[msg::CouldNotOpenDataFile];
+    t.fileOpenError = texts[msg::FileOpenError];
+    t.fileOpened = texts[msg::FileOpened];
+    t.fileSaved = texts[msg::FileSaved];
+    t.fileNotSaved = texts[msg::FileNotSaved];
+    t.couldNotSave = texts[msg::CouldNotSaveDataFile];
+    t.fileSaveError = texts[msg::FileSaveError];
+    t.dataChangedSave = texts[msg::DataChangedSave];
+    t.saveDataCaption = texts[msg::SaveData];
+    return t;
+}
+
+StateTexts StateTextsOf(const TMessageTexts &texts) {
+    StateTexts t;
+    t.stateSaved = texts[msg::StateSaved];
+    t.atStartNumber = texts[msg::AtStartNumber];
+    return t;
+}
+
+TUpDown *MainColumnUpDown(const TForm1 &form, MainColumn column) {
+    switch (column) {
+    case MainColumn::StartNumber:
+        return form.StartNumberColUD;
+    case MainColumn::Horse:
+        return form.HorseColUD;
+    case MainColumn::Rider:
+        return form.RiderColUD;
+    case MainColumn::State:
+        return form.StateColUD;
+    case MainColumn::Time:
+        return form.TimeColUD;
+    case MainColumn::Points:
+        break;
+    }
+    return form.PointsColUD;
+}
+
+void ColumnEdited(TForm1 &form, QLineEdit *edit, TUpDown *upDown, MainColumn column) {
+    // A text that is not a column number goes back to the position; an empty edit is left alone while
+    // the operator is replacing the number, so that typing a new one is possible.
+    const QString position = QString::number(upDown->Position());
+    if (!edit->text().isEmpty() && edit->text() != position)
+        edit->setText(position);
+    TUpDown *main = MainColumnUpDown(form, column);
+    QLineEdit *mainEdit = main->Associate();
+    if (main != upDown && mainEdit && mainEdit->text() != QString::number(main->Position()))
+        mainEdit->setText(QString::number(main->Position()));
+    StoreColumn(PresettingSettings(), form.PreSettings->currentIndex(), column, main->Position());
+    form.LogSettings();
+}
+
+void SetPhaseOneControlsEnabled(TForm1 &form, bool enabled) {
+    for (QWidget *w : {static_cast<QWidget *>(form.TimeColP1L), static_cast<QWidget *>(form.TimeColP1E),
+                       static_cast<QWidget *>(form.TimeColP1UD), static_cast<QWidget *>(form.PointsColP1L),
+                       static_cast<QWidget *>(form.PointsColP1E), static_cast<QWidget *>(form.PointsColP1UD)})
+        w->setEnabled(enabled);
+}
+
+void MarkStartListLoaded(TForm1 &form) {
+    form.DataLoaded = true;
+    form.CurrentStartNumber = 0;
+    form.LastMode = 0;
+}
+
+bool OpenStartListAtStart(TForm1 &form, const QString &path) {
+    const auto log = [&form](const QString &line) { form.AddLogLine(line); };
+    if (!LoadDataFile(*form.Data, path, *form.SaveDataDlg, DataFileTextsOf(form.MessageTexts), log))
+        return false;
+    form.OpenDataDlg->FileName = form.SaveDataDlg->FileName;
+    MarkStartListLoaded(form);
+    return true;
+}
+
+} // namespace vireth
