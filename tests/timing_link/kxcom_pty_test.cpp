@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -189,7 +191,7 @@ TEST_F(KXComPty, ReceiveStepEnteredFromAHandlerWarnsAndRunsAnyway) {
         // characters-received event enters the step again.
         if (seen.size() == 1) {
             ASSERT_TRUE(pty.write(kLine));
-            PumpFor(60);
+            WaitFor([&] { return seen.size() >= 2; });
         }
     };
     open();
@@ -223,14 +225,16 @@ TEST_F(KXComPty, PollTimerSkipsWhileBusyAndBusyClearsWhenAHandlerThrows) {
     ASSERT_TRUE(pty.write(kLine));
     // The step runs from the event loop; what escapes it is the application's to catch.
     bool thrown = false;
-    ASSERT_TRUE(WaitFor([&] {
+    QElapsedTimer clock;
+    clock.start();
+    while (!thrown && clock.elapsed() < 5000) {
         try {
-            PumpFor(5);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         } catch (const std::runtime_error &) {
             thrown = true;
         }
-        return thrown;
-    }));
+    }
+    ASSERT_TRUE(thrown);
     EXPECT_TRUE(busyInside);
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(boxes.shown().isEmpty());
