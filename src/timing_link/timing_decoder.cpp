@@ -49,10 +49,6 @@ struct DigitTables {
 };
 constexpr DigitTables kDigits;
 
-inline bool isDigitAt(const unsigned char *line, int length, int pos) {
-    return pos < length && line[pos] >= '0' && line[pos] <= '9';
-}
-
 // A line framer's walk only has to stop at a byte that ends or breaks a line; everything in between is
 // appended. These find the next such byte.
 
@@ -126,27 +122,17 @@ inline int appendRun(char *buffer, int count, const unsigned char *run, std::siz
 
 } // namespace
 
-TZIVLine DecodeZIVLine(const char *text, int length) {
-    const auto *line = reinterpret_cast<const unsigned char *>(text);
+namespace {
+
+// The decoding of an accepted display-board line, inlined into the framer's walk.
+inline TZIVLine decodeZIV(const unsigned char *line, int length) {
     TZIVLine out;
     const bool addressed =
         length > 17 && line[0] >= 'A' && line[0] <= 'L' && (line[17] == '.' || line[17] == ' ');
     const int o = addressed ? 1 : 0;
     out.Address = addressed ? static_cast<char>(line[0]) : ' ';
-    if (length >= 20) {
-        // Every field but the place lies before the carriage return (position o + 19 <= length), where
-        // the range tests alone decide; this is the path of every accepted line.
-        const unsigned char *f = line + o;
-        const uint8_t *d9 = kDigits.upTo9;
-        out.StartNumber = static_cast<int32_t>(d9[f[0]] * 100u + d9[f[1]] * 10u + d9[f[2]]);
-        out.Mode = static_cast<char>(f[3]);
-        // The same weights as digit by digit, grouped: at most 29:59:59.999, well inside 32 bits.
-        const uint32_t hours = kDigits.upTo2[f[8]] * 10u + d9[f[9]];
-        const uint32_t minutes = kDigits.upTo5[f[11]] * 10u + d9[f[12]];
-        const uint32_t seconds = kDigits.upTo5[f[14]] * 10u + d9[f[15]];
-        const uint32_t thousandths = d9[f[17]] * 100u + d9[f[18]] * 10u + d9[f[19]];
-        out.Time = static_cast<int32_t>(((hours * 60 + minutes) * 60 + seconds) * 10000 + thousandths * 10);
-    } else {
+    if (length < 20) {
+        // Not a line the framer accepts; read with every position checked against the length.
         out.StartNumber = wrap(digit(line, length, o + 0, '9', 100) + digit(line, length, o + 1, '9', 10) +
                                digit(line, length, o + 2, '9', 1));
         out.Mode = length > o + 3 ? static_cast<char>(line[o + 3]) : 0;
@@ -156,20 +142,37 @@ TZIVLine DecodeZIVLine(const char *text, int length) {
                  digit(line, length, o + 14, '5', 100000) + digit(line, length, o + 15, '9', 10000) +
                  digit(line, length, o + 17, '9', 1000) + digit(line, length, o + 18, '9', 100) +
                  digit(line, length, o + 19, '9', 10));
-    }
-    if (addressed) {
-        out.Place =
-            length == 23 ? wrap(digit(line, length, 21, '9', 10) + digit(line, length, 22, '9', 1)) : -1;
-    } else if (length == 21) {
-        out.Place = isDigitAt(line, length, 20) ? line[20] - '0' : -1;
-    } else if (length == 22 || length == 23) {
-        out.Place = isDigitAt(line, length, 21)
-                        ? wrap(digit(line, length, 20, '9', 10) + digit(line, length, 21, '9', 1))
-                        : -1;
-    } else {
         out.Place = -1;
+        return out;
     }
+    // Every field lies at or before the carriage return (position o + 19 <= length, the place only where
+    // the length says it is there), where the range tests alone decide.
+    const unsigned char *f = line + o;
+    const uint8_t *d9 = kDigits.upTo9;
+    out.StartNumber = static_cast<int32_t>(d9[f[0]] * 100u + d9[f[1]] * 10u + d9[f[2]]);
+    out.Mode = static_cast<char>(f[3]);
+    // The weights of the clock digits, grouped: at most 29:59:59.999, well inside 32 bits.
+    const uint32_t hours = kDigits.upTo2[f[8]] * 10u + d9[f[9]];
+    const uint32_t minutes = kDigits.upTo5[f[11]] * 10u + d9[f[12]];
+    const uint32_t seconds = kDigits.upTo5[f[14]] * 10u + d9[f[15]];
+    const uint32_t thousandths = d9[f[17]] * 100u + d9[f[18]] * 10u + d9[f[19]];
+    out.Time = static_cast<int32_t>(((hours * 60 + minutes) * 60 + seconds) * 10000 + thousandths * 10);
+    const auto isDigit = [](unsigned char c) { return static_cast<unsigned>(c) - '0' <= 9u; };
+    if (addressed)
+        out.Place = length == 23 ? static_cast<int32_t>(d9[line[21]] * 10u + d9[line[22]]) : -1;
+    else if (length == 21)
+        out.Place = isDigit(line[20]) ? line[20] - '0' : -1;
+    else if (length == 22 || length == 23)
+        out.Place = isDigit(line[21]) ? static_cast<int32_t>(d9[line[20]] * 10u + (line[21] - '0')) : -1;
+    else
+        out.Place = -1;
     return out;
+}
+
+} // namespace
+
+TZIVLine DecodeZIVLine(const char *text, int length) {
+    return decodeZIV(reinterpret_cast<const unsigned char *>(text), length);
 }
 
 TDulvikLine DecodeDulvikLine(const char *text, int length) {
@@ -313,7 +316,8 @@ void TTimingDecoder::runZIV(QObject *Sender, const unsigned char *p, std::size_t
         if (c == CR && FZIVCount >= 20 && FZIVCount <= 23) {
             FZIVBuffer[FZIVCount++] = static_cast<char>(c);
             FZIVBuffer[FZIVCount] = 0;
-            const TZIVLine line = DecodeZIVLine(FZIVBuffer, FZIVCount - 1);
+            const TZIVLine line =
+                decodeZIV(reinterpret_cast<const unsigned char *>(FZIVBuffer), FZIVCount - 1);
             if (events.OnZIVReceived) {
                 try {
                     events.OnZIVReceived(Sender, line.Address, line.StartNumber, line.Mode, line.Time,

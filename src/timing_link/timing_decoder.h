@@ -50,7 +50,8 @@ struct TDulvikLine {
     int32_t Time = 0;
 };
 
-// Decodes an accepted display-board line of length characters (20 to 23) before its carriage return.
+// Decodes an accepted display-board line of length characters (20 to 23) before its carriage return;
+// line[length] is read too (the carriage return, or the NUL that ends the text).
 TZIVLine DecodeZIVLine(const char *line, int length);
 // Decodes an accepted timer-backup line (26 to 29 characters before the carriage return).
 TDulvikLine DecodeDulvikLine(const char *line, int length);
