@@ -83,6 +83,7 @@ struct Row {
     std::uint16_t height = 0xFF; // twips; 0xFF = default height (with customHeight false)
     std::uint16_t xf = 15;
     bool customHeight = false;
+    bool defaultHeight = false; // the file marks the height as the sheet's default
     bool hidden = false;
     bool hasFormat = false; // the row's xf applies to empty cells of the row
     bool hasInfo = false;   // a ROW record existed or height/format was set
@@ -136,6 +137,12 @@ struct Font {
 
     bool bold() const { return weight >= 600; }
     bool italic() const { return options & 0x02; }
+    // Older readers look at the option bit, newer ones at the weight: keep both in step.
+    void setBold(bool on) {
+        weight = on ? 700 : 400;
+        options = std::uint16_t(on ? options | 0x01 : options & ~0x01);
+    }
+    void setItalic(bool on) { options = std::uint16_t(on ? options | 0x02 : options & ~0x02); }
     bool operator==(const Font &) const = default;
 };
 

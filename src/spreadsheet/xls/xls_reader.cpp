@@ -743,6 +743,7 @@ bool BiffParser::sheetRecord(RecordReader &r, int sheet, bool &done) {
         const std::uint16_t height = u16(d, 6);
         rw.hasInfo = true;
         rw.height = height & 0x7FFF;
+        rw.defaultHeight = height & 0x8000;
         if (biff_ >= 50) {
             const std::uint16_t flags = u16(d, 12);
             rw.customHeight = flags & 0x0040;

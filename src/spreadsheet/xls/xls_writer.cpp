@@ -210,8 +210,11 @@ void writeRow(BiffStream &out, const Sheet &sh, int index, const Row &r) {
         flags |= 0x0020;
     if (r.hasFormat)
         flags |= 0x0080;
-    const std::uint16_t height = r.customHeight || r.hidden ? r.height : sh.defaultRowHeight;
-    b.u16(std::uint16_t(index)).u16(std::uint16_t(first)).u16(std::uint16_t(last)).u16(height & 0x7FFF);
+    // Rows the file described keep their height as read; new rows get the sheet's default height.
+    std::uint16_t height = r.hasInfo ? std::uint16_t(r.height & 0x7FFF) : sh.defaultRowHeight;
+    if (r.hasInfo ? r.defaultHeight : true)
+        height |= 0x8000;
+    b.u16(std::uint16_t(index)).u16(std::uint16_t(first)).u16(std::uint16_t(last)).u16(height);
     b.u16(0).u16(0).u16(flags).u16(std::uint16_t((r.hasFormat ? r.xf : 15) & 0x0FFF));
     out.record(rec::Row, b);
 }
