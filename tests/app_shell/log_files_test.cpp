@@ -1,0 +1,92 @@
+#include "app_shell/ansi_codepage.h"
+#include "app_shell/log_files.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ReadAll(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(LogFileBytes, LinesEndInCrLfAndAreWindows1252WithoutMark) {
+    struct Case {
+        QStringList lines;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {{}, QByteArray()},
+        {{QString()}, QByteArray("\r\n")},
+        {{QStringLiteral("Baudrate set to: 2400"), QStringLiteral("Data receive timeout")},
+         QByteArray("Baudrate set to: 2400\r\nData receive timeout\r\n")},
+        {{QStringLiteral("Reiter: J\u00fcrgen M\u00fcller \u20ac")},
+         QByteArray("Reiter: J\xfcrgen M\xfcller \x80\r\n")},
+        {{QStringLiteral("\u0160koda \u2013 \u201cok\u201d")}, QByteArray("\x8akoda \x96 \x93ok\x94\r\n")},
+        // No Windows-1252 form: a question mark, never a multi-byte sequence.
+        {{QStringLiteral("\u4e2d\u03a9")}, QByteArray("??\r\n")},
+        // A display-board line keeps its carriage return, shown on screen as a symbol.
+        {{QStringLiteral("A 12  1    12.34 1 \u240D")}, QByteArray("A 12  1    12.34 1 \r\r\n")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lines.join(QLatin1Char('|')).toStdString());
+        EXPECT_EQ(vireth::LogFileBytes(c.lines), c.bytes);
+    }
+}
+
+TEST(Windows1252, EveryByteDecodesAndEncodesBack) {
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(static_cast<char>(b));
+    const QString text = vireth::DecodeWindows1252(all);
+    ASSERT_EQ(text.size(), 256);
+    EXPECT_EQ(text[0x80], QChar(0x20AC));
+    EXPECT_EQ(text[0x9F], QChar(0x0178));
+    EXPECT_EQ(text[0xE9], QChar(0x00E9));
+    EXPECT_EQ(vireth::EncodeWindows1252(text), all);
+}
+
+TEST(WriteLogFile, ReplacesTheEarlierFileInsteadOfAppending) {
+    QTemporaryDir dir;
+    const QString path = vireth::LogFilePath(dir.path(), vireth::ActivityLogFileName);
+    ASSERT_TRUE(vireth::WriteLogFile(path, {QStringLiteral("first run"), QStringLiteral("more of it")}));
+    ASSERT_TRUE(vireth::WriteLogFile(path, {QStringLiteral("second")}));
+    EXPECT_EQ(ReadAll(path), QByteArray("second\r\n"));
+}
+
+TEST(WriteLogFile, CreatesAMissingDocumentsFolder) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/Documents/TorvaloVirethZIVLog.txt");
+    ASSERT_TRUE(vireth::WriteLogFile(path, {QStringLiteral("x")}));
+    EXPECT_EQ(ReadAll(path), QByteArray("x\r\n"));
+}
+
+TEST(WriteLogFile, AnUnwritableFolderFailsWithAReasonAndKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString path = vireth::LogFilePath(dir.path(), vireth::ActivityLogFileName);
+    ASSERT_TRUE(vireth::WriteLogFile(path, {QStringLiteral("kept")}));
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (QFileInfo(dir.path()).isWritable()) {
+        QFile::setPermissions(dir.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    }
+    QString error;
+    EXPECT_FALSE(vireth::WriteLogFile(path, {QStringLiteral("new")}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(ReadAll(path), QByteArray("kept\r\n"));
+}
+
+TEST(WriteLogFile, APathThatIsAFolderFails) {
+    QTemporaryDir dir;
+    QString error;
+    EXPECT_FALSE(vireth::WriteLogFile(dir.path(), {QStringLiteral("x")}, &error));
+}
+
+} // namespace

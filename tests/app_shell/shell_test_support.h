@@ -1,0 +1,70 @@
+#pragma once
+// What the window and settings tests share: one application object, and per test a private settings
+// store, documents folder and port map folder, so nothing touches the user's own.
+
+#include "app_shell/settings_store.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace shell_test {
+
+inline QApplication &App() {
+    static int argc = 1;
+    static char name[] = "app_shell_test";
+    static char *argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// A private world for one test: $XDG_CONFIG_HOME, $XDG_DOCUMENTS_DIR and $VIRETH_PORT_DIR point into a
+// temporary folder for the test's lifetime.
+class Isolated : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        ASSERT_TRUE(root.isValid());
+        QDir(root.path()).mkpath(QStringLiteral("config"));
+        QDir(root.path()).mkpath(QStringLiteral("documents"));
+        QDir(root.path()).mkpath(QStringLiteral("ports"));
+        setenv("XDG_CONFIG_HOME", qPrintable(ConfigDir()), 1);
+        setenv("XDG_DOCUMENTS_DIR", qPrintable(DocumentsDir()), 1);
+        setenv("VIRETH_PORT_DIR", qPrintable(PortDir()), 1);
+    }
+    void TearDown() override {
+        unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_DOCUMENTS_DIR");
+        unsetenv("VIRETH_PORT_DIR");
+    }
+
+    QString ConfigDir() const { return root.path() + QStringLiteral("/config"); }
+    QString DocumentsDir() const { return root.path() + QStringLiteral("/documents"); }
+    QString PortDir() const { return root.path() + QStringLiteral("/ports"); }
+    QString SettingsFile() const { return ConfigDir() + QStringLiteral("/TORVALO/Vireth.conf"); }
+
+    // The stored settings as text, straight from the file (keys without the group).
+    QMap<QString, QString> Stored() const {
+        QMap<QString, QString> values;
+        QSettings file(SettingsFile(), QSettings::IniFormat);
+        file.beginGroup(QStringLiteral("Settings"));
+        for (const QString &k : file.childKeys())
+            values.insert(k, file.value(k).toString());
+        return values;
+    }
+    void Store(const QString &name, const QVariant &value) {
+        QSettings file(SettingsFile(), QSettings::IniFormat);
+        file.beginGroup(QStringLiteral("Settings"));
+        file.setValue(name, value);
+    }
+
+    QTemporaryDir root;
+};
+
+} // namespace shell_test
