@@ -3,6 +3,7 @@
 #include "app_shell/Unit1.h"
 #include "app_shell/application.h"
 #include "app_shell/exception_box.h"
+#include "app_shell/results_window.h"
 #include "app_shell/termination.h"
 #include "platform/message_box.h"
 
@@ -48,10 +49,16 @@ int main(int argc, char *argv[]) {
             if (!form.Closed())
                 form.CloseNow(QStringLiteral("Program ended by the application"));
         });
-        if (pendingEnd.isEmpty())
+        if (pendingEnd.isEmpty()) {
             form.show();
-        else
+            // A start list named on the command line (as a file manager's "Open with" passes it) opens
+            // as if it had been chosen with "Open File".
+            const QStringList arguments = QCoreApplication::arguments();
+            if (arguments.size() > 1)
+                vireth::OpenStartListAtStart(form, arguments.at(1));
+        } else {
             form.CloseWithoutQuestion(pendingEnd);
+        }
         app.exec();
         window = nullptr;
     } catch (...) {
