@@ -199,6 +199,7 @@ struct NumberFormat::Section {
     void classify();
     QString renderNumber(double v, const QLocale &locale, bool date1904) const;
     QString renderDate(double v, const QLocale &locale, bool date1904) const;
+    QString renderFraction(double v) const;
     QString renderText(const QString &t) const;
 };
 
@@ -484,7 +485,95 @@ void NumberFormat::Section::classify() {
     }
     if (text && !anyDigit)
         return;
-    general = anyGeneral || !anyDigit || fraction;
+    general = anyGeneral || !anyDigit;
+}
+
+QString NumberFormat::Section::renderFraction(double v) const {
+    // Layout: [literals] [integer digits] [literals] numerator / denominator [literals].
+    const auto slash =
+        std::find_if(tokens.begin(), tokens.end(), [](const Token &t) { return t.kind == Tok::Slash; });
+    const std::size_t slashAt = std::size_t(slash - tokens.begin());
+    std::size_t numFirst = slashAt;
+    while (numFirst > 0 && tokens[numFirst - 1].kind == Tok::Digit)
+        --numFirst;
+    const std::size_t numCount = slashAt - numFirst;
+    std::size_t intFirst = tokens.size(), intLast = 0;
+    for (std::size_t i = 0; i < numFirst; ++i)
+        if (tokens[i].kind == Tok::Digit) {
+            intFirst = std::min(intFirst, i);
+            intLast = i;
+        }
+    const bool hasInteger = intFirst < numFirst;
+    // Denominator: placeholders give its largest number of digits; written digits ("/16", "/100", where
+    // the zeros read as placeholders) give a fixed one.
+    std::size_t denEnd = slashAt + 1;
+    const bool fixedDenominator =
+        denEnd < tokens.size() && tokens[denEnd].kind == Tok::Literal && tokens[denEnd].text.size() == 1 &&
+        tokens[denEnd].text.at(0) >= QLatin1Char('1') && tokens[denEnd].text.at(0) <= QLatin1Char('9');
+    QString fixed;
+    int denPlaces = 0;
+    while (denEnd < tokens.size()) {
+        const Token &t = tokens[denEnd];
+        if (t.kind == Tok::Digit && (!fixedDenominator || t.text == QLatin1String("0"))) {
+            ++denPlaces;
+            fixed += QLatin1Char('0');
+        } else if (fixedDenominator && t.kind == Tok::Literal && t.text.size() == 1 &&
+                   t.text.at(0).isDigit()) {
+            fixed += t.text;
+        } else {
+            break;
+        }
+        ++denEnd;
+    }
+
+    double whole = hasInteger ? std::floor(v) : 0;
+    const double part = v - whole;
+    qint64 num = 0, den = 1;
+    if (fixedDenominator) {
+        den = std::clamp<qint64>(fixed.left(9).toLongLong(), 1, 999999999);
+        num = qint64(std::llround(part * double(den)));
+    } else {
+        const qint64 maxDen = qint64(std::pow(10.0, std::clamp(denPlaces, 1, 4))) - 1;
+        double best = 2;
+        for (qint64 d = 1; d <= maxDen; ++d) {
+            const qint64 n = qint64(std::llround(part * double(d)));
+            const double err = std::abs(part - double(n) / double(d));
+            if (err < best - 1e-12) {
+                best = err;
+                num = n;
+                den = d;
+            }
+        }
+    }
+    if (hasInteger && num == den) {
+        whole += 1;
+        num = 0;
+    }
+    auto literalsOf = [&](std::size_t from, std::size_t to) {
+        QString out;
+        for (std::size_t i = from; i < to && i < tokens.size(); ++i)
+            if (tokens[i].kind == Tok::Literal || tokens[i].kind == Tok::Percent)
+                out += tokens[i].text;
+        return out;
+    };
+    QString out = literalsOf(0, hasInteger ? intFirst : numFirst);
+    const QString numText = QString::number(num);
+    bool zeroShown = false; // "0 ?/?" shows a zero integer part, "# ?/?" does not
+    for (std::size_t i = intFirst; hasInteger && i <= intLast; ++i)
+        zeroShown = zeroShown || (tokens[i].kind == Tok::Digit && tokens[i].text == QLatin1String("0"));
+    if (hasInteger && (whole > 0 || num == 0 || zeroShown)) {
+        out += QString::number(whole, 'f', 0);
+        if (num == 0) // a whole number: the fraction's place stays blank
+            return out + literalsOf(denEnd, tokens.size());
+        out += literalsOf(intLast + 1, numFirst);
+    }
+    out += QString(std::max<qsizetype>(0, qsizetype(numCount) - numText.size()), QLatin1Char(' ')) + numText;
+    out += QLatin1Char('/');
+    const QString denText = QString::number(den);
+    out += denText;
+    if (!fixedDenominator)
+        out += QString(std::max<qsizetype>(0, qsizetype(denPlaces) - denText.size()), QLatin1Char(' '));
+    return out + literalsOf(denEnd, tokens.size());
 }
 
 QString NumberFormat::Section::renderText(const QString &t) const {
@@ -503,6 +592,8 @@ QString NumberFormat::Section::renderNumber(double v, const QLocale &locale, boo
         return renderDate(v, locale, date1904);
     if (!std::isfinite(v))
         return QStringLiteral("#NUM!");
+    if (fraction && !general)
+        return renderFraction(v * std::pow(100.0, percent));
     if (general) {
         // "General" with literals around it ("General" alone, "0 kg" without digits, fractions).
         QString out;

@@ -92,8 +92,16 @@ const Case numberCases[] = {
     {-4, "General;(General)", "(4)", "(4)"},
     // "@" shows numbers as General
     {12.5, "@", "12.5", "12,5"},
-    // fractions are not drawn as fractions but the value stays readable
-    {1.5, "# ?/?", "1.5 ", "1,5 "},
+    // fractions: best approximation within the denominator's digits, or a fixed denominator
+    {1.5, "# ?/?", "1 1/2", "1 1/2"},
+    {-1.25, "# ?/?", "-1 1/4", "-1 1/4"},
+    {0.3333, "# ?\?/??", " 1/3 ", " 1/3 "},
+    {3.14159, "# ?\?/??", "3 14/99", "3 14/99"},
+    {2, "# ?/?", "2", "2"},
+    {0.99, "# ?/?", "1", "1"},
+    {1.5, "?/?", "3/2", "3/2"},
+    {0.3, "# ?/16", "5/16", "5/16"},
+    {0.25, "0 ?/100", "0 25/100", "0 25/100"},
 };
 INSTANTIATE_TEST_SUITE_P(Numbers, DisplayTest, ::testing::ValuesIn(numberCases));
 
