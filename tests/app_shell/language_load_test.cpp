@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
         CreationCase{"Loaded",
                      [](const Environment &) { return ShippedFile("deutsch.lng"); },
                      {},
-                     "Language loaded: %1",
+                     "Sprache geladen: %1",
                      true}),
     [](const auto &info) { return std::string(info.param.name); });
 
