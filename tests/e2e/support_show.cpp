@@ -1,0 +1,219 @@
+#include "support_show.h"
+
+#include "spreadsheet/f1_book.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+
+namespace vireth::e2e {
+
+namespace {
+
+constexpr int kComPort = 7;
+
+QString python() {
+    // Debian's interpreter has xlrd; a python3 earlier on PATH may not.
+    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                             : QStringLiteral("python3");
+}
+
+QStringList readLines(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromLatin1(f.readAll());
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+} // namespace
+
+double ShowResult::number(int row, int col) const {
+    const auto it = cells.find({row, col});
+    return it != cells.end() && it->type == QLatin1String("number") ? it->value.toDouble() : 0.0;
+}
+
+QString ShowResult::text(int row, int col) const {
+    const auto it = cells.find({row, col});
+    return it != cells.end() ? it->value : QString();
+}
+
+bool ShowResult::empty(int row, int col) const {
+    const auto it = cells.find({row, col});
+    return it == cells.end() || (it->type == QLatin1String("text") && it->value.isEmpty());
+}
+
+int ShowResult::rowOf(int startNumber) const {
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        if (it.key().second == 1 && it->type == QLatin1String("number") &&
+            it->value.toDouble() == startNumber)
+            return it.key().first;
+    }
+    return 0;
+}
+
+int ShowResult::lastRow() const {
+    int last = 0;
+    for (auto it = cells.begin(); it != cells.end(); ++it)
+        last = std::max(last, it.key().first);
+    return last;
+}
+
+void PlainStartList(TF1Book &book, int count) {
+    const char *headings[] = {"Start No", "Horse",    "Rider",   "Nation", "Club", "Rank",
+                              "Born",     "Horse ID", "Licence", "Points", "Time", "State"};
+    for (int c = 0; c < 12; ++c)
+        book.SetTextRC(1, c + 1, QString::fromLatin1(headings[c]));
+    for (int i = 1; i <= count; ++i) {
+        book.SetNumberRC(i + 1, 1, i);
+        book.SetTextRC(i + 1, 2, QStringLiteral("Horse %1").arg(i));
+        book.SetTextRC(i + 1, 3, QStringLiteral("Rider %1").arg(i));
+    }
+}
+
+ShowResult RunShow(const ShowSetup &setup) {
+    ShowResult result;
+    QTemporaryDir tmp;
+    const QString root = tmp.path();
+    for (const char *d : {"home", "config", "docs", "ports"})
+        QDir(root).mkpath(QString::fromLatin1(d));
+
+    {
+        QSettings settings(root + QStringLiteral("/config/TORVALO/Vireth.conf"), QSettings::IniFormat);
+        settings.beginGroup(QStringLiteral("Settings"));
+        settings.setValue(QStringLiteral("Com Port"), kComPort);
+        settings.setValue(QStringLiteral("Baud"), 2);
+        settings.setValue(QStringLiteral("Save Automatic"), setup.saveAutomatic ? 1 : 0);
+        settings.setValue(QStringLiteral("Sort Automatic"), setup.sortAutomatic ? 1 : 0);
+        settings.setValue(QStringLiteral("Two Phases"), setup.twoPhases ? 1 : 0);
+        settings.setValue(QStringLiteral("Presettings"), 0);
+        settings.setValue(QStringLiteral("Debug enable"), setup.debug ? 1 : 0);
+        settings.setValue(QStringLiteral("Language File"), QString());
+        settings.endGroup();
+        settings.sync();
+    }
+
+    const QString startList = root + QStringLiteral("/startlist.xls");
+    {
+        TF1Book book;
+        if (setup.startList)
+            setup.startList(book);
+        if (!book.Write(startList)) {
+            result.failure = QStringLiteral("cannot write the start list: ") + book.LastError();
+            return result;
+        }
+    }
+    const QString scenario = root + QStringLiteral("/show.sim");
+    {
+        QFile f(scenario);
+        if (!f.open(QIODevice::WriteOnly) || f.write(setup.scenario) != setup.scenario.size()) {
+            result.failure = QStringLiteral("cannot write the scenario");
+            return result;
+        }
+    }
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), root + QStringLiteral("/docs"));
+    env.insert(QStringLiteral("VIRETH_PORT_DIR"), root + QStringLiteral("/ports"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("LC_ALL"), setup.locale);
+    env.insert(QStringLiteral("LANG"), setup.locale);
+
+    // The device first, so that the program finds its COM port when it starts; it waits before the first
+    // line until the program has surely opened the port.
+    QProcess sim;
+    sim.setProcessEnvironment(env);
+    sim.start(QStringLiteral(VIRETH_ZIV_SIM),
+              {QStringLiteral("--pty"), QStringLiteral("--com"), QString::number(kComPort),
+               QStringLiteral("--scenario"), scenario, QStringLiteral("--start-delay"),
+               QStringLiteral("2500"), QStringLiteral("--hold")});
+    if (!sim.waitForReadyRead(10000)) {
+        result.failure =
+            QStringLiteral("ziv-sim did not start: ") + QString::fromLocal8Bit(sim.readAllStandardError());
+        return result;
+    }
+
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(VIRETH_PROGRAM), {startList});
+    if (!program.waitForStarted(10000)) {
+        result.failure = QStringLiteral("the program did not start");
+        sim.terminate();
+        sim.waitForFinished(5000);
+        return result;
+    }
+
+    QByteArray simErrors;
+    const bool sent = waitFor(
+        [&] {
+            sim.waitForReadyRead(100);
+            simErrors += sim.readAllStandardError();
+            return simErrors.contains(" lines\n") || sim.state() == QProcess::NotRunning;
+        },
+        240000);
+    QThread::msleep(setup.processAfterMs);
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    const bool ended = program.waitForFinished(30000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+    result.programOutput = QString::fromLocal8Bit(program.readAll());
+    sim.terminate();
+    sim.waitForFinished(5000);
+    if (!sent || !ended) {
+        result.failure = QStringLiteral("the show did not end: ") + QString::fromLocal8Bit(simErrors) +
+                         result.programOutput;
+        return result;
+    }
+
+    QProcess dump;
+    dump.start(python(), {QStringLiteral(VIRETH_SHARED_DIR "/tools/xls_dump.py"), startList});
+    dump.waitForFinished(60000);
+    const QList<QByteArray> rows = dump.readAllStandardOutput().split('\n');
+    int sheet = 0;
+    for (const QByteArray &row : rows) {
+        if (row.isEmpty() || row.startsWith('#'))
+            continue;
+        const QList<QByteArray> f = row.split('\t');
+        if (f.value(0) == "sheet") {
+            sheet = f.value(1).toInt();
+            continue;
+        }
+        if (sheet == 1 && f.size() >= 3)
+            result.cells.insert({f[0].toInt(), f[1].toInt()},
+                                {QString::fromUtf8(f[2]), QString::fromUtf8(f.value(3))});
+    }
+    result.log = readLines(root + QStringLiteral("/docs/TorvaloVirethActivityLog.txt"));
+    result.zivLog = readLines(root + QStringLiteral("/docs/TorvaloVirethZIVLog.txt"));
+    result.ran = dump.exitCode() == 0 && !result.cells.isEmpty();
+    if (!result.ran)
+        result.failure = QStringLiteral("the saved workbook could not be read: ") +
+                         QString::fromLocal8Bit(dump.readAllStandardError());
+    return result;
+}
+
+} // namespace vireth::e2e

@@ -1,0 +1,55 @@
+#pragma once
+// One show on a simulated timing device: a start list written by our own writer, the real program started
+// offscreen with its own settings, documents and serial-port map folders, ziv-sim playing a scenario into
+// the pseudo-terminal mapped to the program's COM port, the program ended by SIGTERM as a session end
+// would, then the saved workbook read back by xlrd and the activity log file read.
+
+#include <QByteArray>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TF1Book;
+
+namespace vireth::e2e {
+
+struct ShowSetup {
+    bool twoPhases = false;
+    bool sortAutomatic = true;
+    bool saveAutomatic = true;
+    bool debug = false;
+    QString locale = QStringLiteral("C"); // LC_ALL of the program: decides its decimal separator
+    std::function<void(TF1Book &)> startList;
+    QByteArray scenario;       // ziv-sim script
+    int processAfterMs = 1500; // time the program gets after the last line before it is ended
+};
+
+struct SavedCell {
+    QString type; // "number", "text", ...
+    QString value;
+};
+
+struct ShowResult {
+    bool ran = false;
+    QString failure;                        // why the show could not be run
+    QMap<QPair<int, int>, SavedCell> cells; // the saved workbook's first sheet, 1-based
+    QStringList log;                        // the activity log file, line by line
+    QStringList zivLog;
+    QString programOutput;
+
+    double number(int row, int col) const;
+    QString text(int row, int col) const;
+    bool empty(int row, int col) const;
+    int rowOf(int startNumber) const; // 0 when not in column 1
+    int lastRow() const;
+};
+
+ShowResult RunShow(const ShowSetup &setup);
+
+// A start list with headings in row 1 and start numbers 1..count in column 1, horse and rider names.
+void PlainStartList(TF1Book &book, int count);
+
+} // namespace vireth::e2e
