@@ -1,0 +1,194 @@
+// Open, save, state and sort on the real window: the buttons and the handlers the display-board handler
+// calls, with the window's fields, controls, boxes, dialogs and log lines.
+
+#include "app_shell/results_window.h"
+#include "results_test_support.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using ::testing::ElementsAre;
+
+constexpr int kPoints = 10, kTime = 11, kState = 12, kRank = 6;
+
+// Headings and five competitors 1..5 in rows 2..6: points, times and states of the ranking example.
+void FiveCompetitors(TF1Book &book) {
+    const QStringList headings = {"Bib", "Horse", "Rider", "",       "",     "Rank",
+                                  "",    "",      "",      "Points", "Time", "State"};
+    for (int c = 0; c < headings.size(); ++c)
+        if (!headings[c].isEmpty())
+            book.SetTextRC(1, c + 1, headings[c]);
+    const double points[] = {0, 4, 0, 4, 8};
+    const double times[] = {70.1, 65.0, 68.3, 65.0, 80.2};
+    for (int i = 0; i < 5; ++i) {
+        book.SetNumberRC(i + 2, 1, 17 + i);
+        book.SetTextRC(i + 2, 3, QStringLiteral("Rider %1").arg(17 + i));
+        book.SetNumberRC(i + 2, kPoints, points[i]);
+        book.SetNumberRC(i + 2, kTime, times[i]);
+        book.SetTextRC(i + 2, kState, "OK");
+    }
+}
+
+class ResultsData : public results_test::Window {
+protected:
+    QString List(const QString &name) {
+        return results_test::WriteStartList(DocumentsDir() + "/" + name, FiveCompetitors);
+    }
+    void OpenThroughButton(const QString &path) {
+        dialogs->queueAnswer(path);
+        form->OpenFile->click();
+    }
+};
+
+TEST_F(ResultsData, SaveBeforeAnyOpenAsksForATargetAndCancelOnlyLogs) {
+    Start();
+    dialogs->queueAnswer(std::nullopt);
+    form->SaveFile->click();
+    ASSERT_EQ(dialogs->shown().size(), 1);
+    EXPECT_EQ(dialogs->shown()[0].objectName, "SaveDataDlg");
+    EXPECT_EQ(dialogs->shown()[0].initialDir, DocumentsDir());
+    EXPECT_EQ(LastLog(), "File NOT saved: ");
+    EXPECT_TRUE(boxes->shown().isEmpty());
+}
+
+TEST_F(ResultsData, OpenMarksTheListLoadedAndSavesGoToItsPath) {
+    Start();
+    const QString path = List("class.xls");
+    form->CurrentStartNumber = 12;
+    form->LastMode = 'F';
+
+    OpenThroughButton(path);
+
+    EXPECT_EQ(dialogs->shown()[0].objectName, "OpenDataDlg");
+    EXPECT_EQ(dialogs->shown()[0].initialDir, DocumentsDir());
+    EXPECT_EQ(LastLog(), "File opened: " + path);
+    EXPECT_TRUE(form->DataLoaded);
+    EXPECT_EQ(form->CurrentStartNumber, 0);
+    EXPECT_EQ(form->LastMode, 0);
+    EXPECT_FALSE(form->Data->Modified());
+    EXPECT_EQ(form->SaveDataDlg->FileName, path);
+
+    form->Data->SetTextRC(3, 3, "Rider changed");
+    form->SaveFile->click();
+    EXPECT_EQ(dialogs->shown().size(), 1);
+    EXPECT_EQ(LastLog(), "File saved: " + path);
+    EXPECT_EQ(results_test::XlrdCell(path, 3, 3), "text\tRider changed");
+}
+
+TEST_F(ResultsData, FailedOpenKeepsTheLoadedListAndItsTarget) {
+    Start();
+    const QString path = List("class.xls");
+    OpenThroughButton(path);
+    const QString damaged = DocumentsDir() + "/damaged.xls";
+    QFile::copy(QStringLiteral(VIRETH_SHARED_DIR "/fixtures/xls/bad_truncated.xls"), damaged);
+
+    OpenThroughButton(damaged);
+
+    ASSERT_EQ(boxes->shown().size(), 1);
+    EXPECT_EQ(boxes->shown()[0].text, "Could not open data file!");
+    EXPECT_EQ(LastLog(), "File open error " + damaged);
+    EXPECT_EQ(form->SaveDataDlg->FileName, path);
+    EXPECT_TRUE(form->DataLoaded);
+    EXPECT_EQ(form->Data->TextRC(2, 3), "Rider 17");
+}
+
+TEST_F(ResultsData, OpeningAnotherListSavesTheChangedOneOnYes) {
+    Start();
+    const QString first = List("first.xls");
+    const QString second = List("second.xls");
+    OpenThroughButton(first);
+    form->Data->SetTextRC(2, 3, "Changed in first");
+
+    boxes->queueAnswer(vireth::IDYES);
+    OpenThroughButton(second);
+
+    EXPECT_EQ(boxes->shown().size(), 1);
+    EXPECT_EQ(boxes->shown()[0].caption, "Save Data?");
+    EXPECT_THAT(LogLines().mid(LogLines().size() - 2),
+                ElementsAre("File saved: " + first, "File opened: " + second));
+    EXPECT_EQ(results_test::XlrdCell(first, 2, 3), "text\tChanged in first");
+    EXPECT_EQ(form->SaveDataDlg->FileName, second);
+}
+
+TEST_F(ResultsData, StateByOperatorSavesAndLogsByTimingPortOnlyWrites) {
+    Start();
+    const QString path = List("class.xls");
+    OpenThroughButton(path);
+    ASSERT_TRUE(form->SaveAutomatic->isChecked());
+    form->StartNumberL->setText("19");
+
+    form->State->setCurrentIndex(3); // "DNF"
+    form->ApplyState->click();
+    EXPECT_EQ(form->Data->EntryRC(4, kState), "DNF");
+    EXPECT_EQ(LastLog(), "State saved: DNF @Start number:19");
+    EXPECT_THAT(LogLines().mid(LogLines().size() - 2, 1), ElementsAre("File saved: " + path));
+    EXPECT_EQ(results_test::XlrdCell(path, 4, kState), "text\tDNF");
+    EXPECT_EQ(form->State->currentIndex(), 0);
+
+    const int lines = int(LogLines().size());
+    form->State->setCurrentIndex(2); // "DISQ", as the display-board handler applies it after a finish
+    form->ApplyStateClick(form->TimingPort.get());
+    EXPECT_EQ(form->Data->EntryRC(4, kState), "DISQ");
+    EXPECT_TRUE(form->Data->Modified());
+    EXPECT_EQ(LogLines().size(), lines);
+    EXPECT_EQ(form->State->currentIndex(), 0);
+
+    form->StartNumberL->setText("???");
+    form->State->setCurrentIndex(4);
+    form->ApplyState->click();
+    EXPECT_EQ(LogLines().size(), lines);
+    EXPECT_EQ(form->State->currentIndex(), 0);
+}
+
+TEST_F(ResultsData, SortButtonRanksTheFiveCompetitorsWithTheLayoutOfTheMoment) {
+    Start();
+    OpenThroughButton(List("class.xls"));
+    const int before = int(LogLines().size());
+
+    form->SortDataB->click();
+
+    std::vector<double> bibs, ranks;
+    for (int row = 2; row <= 6; ++row) {
+        bibs.push_back(form->Data->NumberRC(row, 1));
+        ranks.push_back(form->Data->NumberRC(row, kRank));
+    }
+    EXPECT_THAT(bibs, ElementsAre(19, 17, 18, 20, 21));
+    EXPECT_THAT(ranks, ElementsAre(1, 2, 3, 3, 5));
+    EXPECT_THAT(LogLines().mid(before, 5),
+                ElementsAre("Sort1 Started", "Amount of Bibs:5", "Time Format set, start sorting",
+                            "Amount of Results:5", "Finished sorting"));
+
+    // A changed points column applies to the next sort at once: column 9 is empty, so times decide.
+    form->PointsColE->setText("9");
+    form->SortDataB->click();
+    bibs.clear();
+    for (int row = 2; row <= 6; ++row)
+        bibs.push_back(form->Data->NumberRC(row, 1));
+    EXPECT_THAT(bibs, ElementsAre(18, 20, 19, 17, 21));
+}
+
+TEST_F(ResultsData, StartListNamedAtStartOpensWithoutADialog) {
+    Start();
+    const QString path = List("class.xls");
+    EXPECT_TRUE(vireth::OpenStartListAtStart(*form, path));
+    EXPECT_TRUE(dialogs->shown().isEmpty());
+    EXPECT_EQ(LastLog(), "File opened: " + path);
+    EXPECT_TRUE(form->DataLoaded);
+    EXPECT_EQ(form->SaveDataDlg->FileName, path);
+    EXPECT_EQ(form->OpenDataDlg->FileName, path);
+
+    Start();
+    EXPECT_FALSE(vireth::OpenStartListAtStart(*form, DocumentsDir() + "/missing.xls"));
+    EXPECT_EQ(boxes->shown().size(), 1);
+    EXPECT_FALSE(form->DataLoaded);
+    EXPECT_TRUE(form->SaveDataDlg->FileName.isEmpty());
+}
+
+} // namespace
