@@ -140,22 +140,17 @@ Entry parseEntry(const QString &typed, const QLocale &locale, bool date1904) {
         e.isTime = true;
         return e;
     }
+    // A date, optionally followed by a time of day.
     const qsizetype space = s.indexOf(QLatin1Char(' '));
-    const QString datePart = space < 0 ? s : s.left(space);
-    if (const double d = parseDate(datePart, locale, date1904); d >= 0) {
-        double t = 0;
-        if (space >= 0) {
-            t = parseTime(s.mid(space + 1).trimmed(), locale);
-            if (t < 0)
-                goto text;
-        }
+    const double date = parseDate(space < 0 ? s : s.left(space), locale, date1904);
+    const double time = space < 0 ? 0 : parseTime(s.mid(space + 1).trimmed(), locale);
+    if (date >= 0 && time >= 0) {
         e.kind = Entry::Kind::Number;
-        e.number = d + t;
+        e.number = date + time;
         e.isDate = true;
         e.isTime = space >= 0;
         return e;
     }
-text:
     e.kind = Entry::Kind::Text;
     e.text = typed;
     return e;
