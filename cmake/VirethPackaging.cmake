@@ -43,3 +43,12 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://torvalo.invalid/vireth")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
+
+# The package test packs what the install rules name: build all of it before the test.
+if(TARGET app_shell_language_package_test)
+    foreach(installed torvalo-vireth ziv-monitor ziv-sim)
+        if(TARGET ${installed})
+            add_dependencies(app_shell_language_package_test ${installed})
+        endif()
+    endforeach()
+endif()
