@@ -223,13 +223,17 @@ TEST_F(ViewTest, ColumnWidthsRowHeightsAndTheLastRow) {
     sheet.rows[3].customHeight = true;
     sheet.rows[3].height = 900; // 45 pt
     sheet.rows[2].hidden = true;
-    book.SetDefaultFontName(QStringLiteral("Arial")); // any sheet reset re-reads the layout
+    sheet.merged.push_back(vireth::Range{5, 1, 6, 3});
+    sheet.merged.push_back(vireth::Range{70000, 300, 1, 1}); // damaged: reversed and off the sheet
+    book.SetDefaultFontName(QStringLiteral("Arial"));        // any sheet reset re-reads the layout
     QHeaderView *cols = view->grid()->horizontalHeader();
     QHeaderView *rows = view->grid()->verticalHeader();
     EXPECT_GT(cols->sectionSize(2), 3 * cols->sectionSize(0));
     EXPECT_GT(rows->sectionSize(3), 2 * rows->sectionSize(0));
     EXPECT_EQ(rows->sectionSize(2), 0);
     EXPECT_EQ(rows->sectionSize(100), rows->sectionSize(0));
+    EXPECT_EQ(view->grid()->rowSpan(5, 1), 2);
+    EXPECT_EQ(view->grid()->columnSpan(5, 1), 3);
 
     view->grid()->scrollToBottom();
     book.SetNumberRC(65536, 1, 42);

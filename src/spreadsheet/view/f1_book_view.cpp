@@ -158,6 +158,16 @@ void TF1BookView::applyLayout() {
         for (int c = ci.first; c <= ci.last && c < TF1Book::MaxCol; ++c)
             columns->resizeSection(c, px);
     }
+    // Merged ranges show as one cell (the top-left one holds the value).
+    grid_->clearSpans();
+    for (const vireth::Range &m : sheet.merged) {
+        const int r1 = std::clamp(m.firstRow, 0, TF1Book::MaxRow - 1),
+                  r2 = std::clamp(m.lastRow, r1, TF1Book::MaxRow - 1);
+        const int c1 = std::clamp(m.firstCol, 0, TF1Book::MaxCol - 1),
+                  c2 = std::clamp(m.lastCol, c1, TF1Book::MaxCol - 1);
+        if (r2 > r1 || c2 > c1)
+            grid_->setSpan(r1, c1, r2 - r1 + 1, c2 - c1 + 1);
+    }
     // Rows: one uniform default size; only rows with a height of their own get a section size.
     QHeaderView *rows = grid_->verticalHeader();
     const int defaultHeight =
