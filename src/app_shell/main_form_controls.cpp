@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using vireth::Anchor;
 using vireth::Anchors;
 using vireth::SetAnchors;
@@ -56,6 +58,11 @@ void TForm1::CreateControls() {
     setWindowTitle(DesignCaption);
     setToolTip(QStringLiteral("Torvalo Vireth Program for Ostrevi and Concour Data"));
     resize(DesignClientWidth, DesignClientHeight);
+    // The places were designed for an 8-point face; the platform's own face at that size keeps the
+    // captions inside their designed room.
+    QFont base = font();
+    base.setPointSize(8);
+    setFont(base);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -144,6 +151,9 @@ void TForm1::CreateControls() {
     for (QWidget *w : {static_cast<QWidget *>(State), static_cast<QWidget *>(ApplyState),
                        static_cast<QWidget *>(AppStateAtFinish)})
         SetAnchors(w, RightBottom);
+    // A check box keeps its designed left edge but is never narrower than its caption.
+    for (QCheckBox *box : {SaveAutomatic, AutoSortCB})
+        box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
 
     // ---- Settings page
     SettingsSheet = new QWidget;
