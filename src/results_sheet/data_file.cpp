@@ -2,7 +2,7 @@
 
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
-#include "results_sheet/safe_file_replace.h"
+#include "results_sheet/write_access.h"
 #include "spreadsheet/f1_book.h"
 
 #include <QFileInfo>
@@ -19,13 +19,10 @@ short ReadWorkbook(TF1Book &book, const QString &path) {
 }
 
 bool WriteWorkbook(TF1Book &book, const QString &target) {
-    // The old file stays on disk until the new one is complete; the write-access test refuses a file
-    // that may not be replaced before anything is written.
-    if (!MayReplaceFile(target)) {
-        return false;
-    }
-    return ReplaceFile(
-        target, [&book](const QString &tempPath) { return book.Write(tempPath, TF1Book::FileTypeExcel97); });
+    // The write-access test refuses a file that may not be replaced before anything is written; the
+    // control then writes beside the old file and replaces it only with a complete new one, so a failed
+    // write (full disk, lost folder, crash) leaves the old start list as it was.
+    return MayReplaceFile(target) && book.Write(target, TF1Book::FileTypeExcel97);
 }
 
 } // namespace

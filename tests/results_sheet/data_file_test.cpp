@@ -2,7 +2,6 @@
 
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
-#include "results_sheet/safe_file_replace.h"
 #include "spreadsheet/f1_book.h"
 #include "support_sheet.h"
 
@@ -13,7 +12,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <stdexcept>
+#include <csignal>
+
+#include <sys/resource.h>
 
 using namespace vireth;
 using ::testing::ElementsAre;
@@ -164,56 +165,52 @@ INSTANTIATE_TEST_SUITE_P(Targets, SaveFailureTest,
                                                        }}),
                          [](const auto &info) { return info.param.name; });
 
-TEST(ReplaceFileTest, FailedOrInterruptedWriteLeavesTheOldFile) {
-    QTemporaryDir dir;
-    const QString target = dir.filePath("list.xls");
-    {
-        QFile file(target);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("complete old list");
+// A disk that fills up in the middle of the write: the process may write only a few kilobytes.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
     }
-    const auto writeHalf = [](const QString &temp) {
-        QFile file(temp);
-        file.open(QIODevice::WriteOnly);
-        file.write("half");
-    };
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool ok() const { return m_ok; }
 
-    EXPECT_FALSE(ReplaceFile(target, [&](const QString &temp) {
-        writeHalf(temp);
-        return false;
-    }));
-    EXPECT_THROW(ReplaceFile(target,
-                             [&](const QString &temp) -> bool {
-                                 writeHalf(temp);
-                                 throw std::runtime_error("disk full");
-                             }),
-                 std::runtime_error);
-    // A writer that claims success but leaves nothing behind is no replacement either.
-    EXPECT_FALSE(ReplaceFile(target, [](const QString &temp) { return QFile::remove(temp); }));
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_ok = false;
+};
 
-    EXPECT_EQ(ReadAll(target), "complete old list");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"list.xls"});
+TEST_F(DataFileTest, WriteFailingHalfwayLeavesTheOldFileWhole) {
+    const QString target = docs + "/list.xls";
+    saveDialog.FileName = target;
+    ASSERT_TRUE(Save());
+    const QByteArray before = ReadAll(target);
+    for (int row = 3; row <= 2000; ++row)
+        book.SetTextRC(row, 3, QStringLiteral("Rider with a long name %1").arg(row));
+    log.clear();
 
-    EXPECT_TRUE(ReplaceFile(target, [&](const QString &temp) {
-        writeHalf(temp);
-        return true;
-    }));
-    EXPECT_EQ(ReadAll(target), "half");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"list.xls"});
-}
+    bool saved = true;
+    {
+        FileSizeLimit limit(before.size() + 1024);
+        ASSERT_TRUE(limit.ok());
+        saved = Save();
+    }
 
-TEST(ReplaceFileTest, KeepsTheRightsOfTheReplacedFile) {
-    QTemporaryDir dir;
-    const QString target = dir.filePath("list.xls");
-    QFile(target).open(QIODevice::WriteOnly);
-    const auto rights = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                        QFileDevice::WriteGroup | QFileDevice::ReadOther;
-    QFile::setPermissions(target, rights);
-    ASSERT_TRUE(ReplaceFile(target, [](const QString &temp) {
-        QFile file(temp);
-        return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
-    }));
-    EXPECT_EQ(QFile::permissions(target) & 0x7077, rights & 0x7077);
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, "Could not save data file!");
+    EXPECT_THAT(log, ElementsAre("File NOT saved: " + target));
+    EXPECT_TRUE(book.Modified());
+    EXPECT_EQ(ReadAll(target), before);
+    EXPECT_THAT(Entries(docs), ElementsAre("list.xls"));
+    EXPECT_EQ(test::DumpWithXlrd(target).exitCode, 0);
 }
 
 TEST_F(DataFileTest, OpenCancelledChangesNothing) {
