@@ -303,10 +303,15 @@ void TF1Book::ClearClipboard() {
 void TF1Book::EditCopy() {
     QList<QStringList> rows;
     d->clipCells.clear();
-    for (int r = d->selRow1; r <= d->selRow2; ++r) {
+    // Rows and columns past the last stored cell hold nothing to copy; leaving them out keeps a copy of
+    // whole columns (or of the whole sheet, 16 million cells) as small as the data in it.
+    const int lastRow = std::max(d->selRow1, d->book.lastRow(Sheet0) + 1);
+    const int lastCol = std::max(d->selCol1, d->book.lastCol(Sheet0) + 1);
+    const int row2 = std::min(d->selRow2, lastRow), col2 = std::min(d->selCol2, lastCol);
+    for (int r = d->selRow1; r <= row2; ++r) {
         QStringList fields;
         std::vector<ClipCell> cells;
-        for (int c = d->selCol1; c <= d->selCol2; ++c) {
+        for (int c = d->selCol1; c <= col2; ++c) {
             fields << TextRC(r, c);
             const CellValue v = d->book.value(Sheet0, r - 1, c - 1);
             ClipCell cc{v.type, v.number, v.text, v.small, v.xf};

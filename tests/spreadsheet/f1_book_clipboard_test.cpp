@@ -117,6 +117,17 @@ TEST_F(ClipboardTest, PasteNearTheSheetEdgeDropsWhatDoesNotFit) {
     EXPECT_EQ(book.LastRow(), TF1Book::MaxRow);
 }
 
+TEST_F(ClipboardTest, CopyOfWholeSheetCarriesOnlyTheUsedCells) {
+    TF1Book book;
+    book.SetNumberRC(2, 3, 5);
+    book.SetSelection(1, 1, TF1Book::MaxRow, TF1Book::MaxCol);
+    book.EditCopy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("\t\t\n\t\t5\n"));
+    book.SetSelection(5, 5, 5, 5); // beyond the data: one empty field
+    book.EditCopy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("\n"));
+}
+
 TEST_F(ClipboardTest, PasteOfEmptyClipboardChangesNothing) {
     TF1Book book;
     book.SetNumberRC(1, 1, 3);

@@ -9,5 +9,8 @@ inline void ensureGuiApp() {
     static int argc = 1;
     static char name[] = "spreadsheet_test";
     static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // Never destroyed: a QApplication torn down among the exit handlers outlives the Qt globals it
+    // needs and crashes the program after the tests have passed.
+    static QApplication *app = new QApplication(argc, argv);
+    Q_UNUSED(app);
 }
