@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -45,7 +46,7 @@ public:
     ColumnLayout columns() const override { return ColumnLayout{}; }
     bool applyStateAtFinish() const override { return true; }
     bool sortAutomatic() const override { return true; }
-    bool saveAutomatic() const override { return true; }
+    bool saveAutomatic() const override { return saveOn; }
     void applyState() override {
         StateRequest request;
         request.startNumberCaption = m_startNumber;
@@ -64,6 +65,7 @@ public:
     }
 
     bool saved = false;
+    bool saveOn = true;
 
 private:
     TF1Book &m_book;
@@ -118,6 +120,7 @@ QString startList(int competitors) {
     return made[competitors];
 }
 
+// range(0): competitors; range(1): 1 with the automatic save, 0 without it (shows what the disk costs).
 void BM_FinishToSaved(benchmark::State &state) {
     const int competitors = static_cast<int>(state.range(0));
     const QString source = startList(competitors);
@@ -135,6 +138,7 @@ void BM_FinishToSaved(benchmark::State &state) {
     TSaveDialog dialog;
     dialog.FileName = dir.filePath(QStringLiteral("startlist.xls"));
     BenchHost host(book, dialog, dir.path());
+    host.saveOn = state.range(1) != 0;
     TimingEventProcessor events;
     events.state().startListOpened();
 
@@ -145,7 +149,7 @@ void BM_FinishToSaved(benchmark::State &state) {
     bool allSaved = true;
     for (auto _ : state) {
         state.PauseTiming();
-        const int startNumber = static_cast<int>(book.NumberRC(2 + turn++ % 500, 1));
+        const int startNumber = static_cast<int>(book.NumberRC(2 + turn++ % std::min(500, competitors), 1));
         hundredths = 4000 + (hundredths - 3999) % 5000;
         const ZivEvent finish = finishLine(hundredths);
         // The round of one competitor: on course without a rank, running, then ranked at the finish.
@@ -158,7 +162,7 @@ void BM_FinishToSaved(benchmark::State &state) {
         state.ResumeTiming();
         events.lineReceived(host, book, finish); // writes, applies the state, sorts, saves
         state.PauseTiming();
-        allSaved = allSaved && host.saved;
+        allSaved = allSaved && host.saved == host.saveOn;
         state.ResumeTiming();
     }
     if (!allSaved || !boxes.shown().isEmpty())
@@ -166,9 +170,13 @@ void BM_FinishToSaved(benchmark::State &state) {
     state.SetComplexityN(competitors);
 }
 BENCHMARK(BM_FinishToSaved)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
+    ->ArgsProduct({{100, 1000, 10000}, {1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_FinishToSaved)
+    ->ArgsProduct({{100, 1000, 10000}, {0}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
