@@ -84,6 +84,19 @@ inline std::size_t findControlOrHigh(const unsigned char *p, std::size_t n) {
     return n;
 }
 
+#if defined(__SSE2__)
+// The bytes below 32 or above 122 among the 32 at p, as a bit mask.
+inline unsigned controlOrHighMask32(const unsigned char *p) {
+    const __m128i bias = _mm_set1_epi8(96);
+    const __m128i limit = _mm_set1_epi8(-38);
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+    const auto ma = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_add_epi8(a, bias), limit)));
+    const auto mb = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_add_epi8(b, bias), limit)));
+    return ma | (mb << 16);
+}
+#endif
+
 // Carriage returns and bytes above 122 (string mode).
 inline std::size_t findReturnOrHigh(const unsigned char *p, std::size_t n) {
     std::size_t i = 0;
@@ -288,25 +301,51 @@ void TTimingDecoder::runDulvik(QObject *Sender, const unsigned char *p, std::siz
 
 void TTimingDecoder::runZIV(QObject *Sender, const unsigned char *p, std::size_t n,
                             const TTimingEvents &events) {
+    // Fires the event for the line of length characters now in FZIVBuffer (its carriage return stored).
+    auto deliver = [&](int length) {
+        FZIVCount = length + 1;
+        FZIVBuffer[FZIVCount] = 0;
+        const TZIVLine line = decodeZIV(reinterpret_cast<const unsigned char *>(FZIVBuffer), length);
+        if (events.OnZIVReceived) {
+            try {
+                events.OnZIVReceived(Sender, line.Address, line.StartNumber, line.Mode, line.Time, line.Place,
+                                     FZIVBuffer);
+            } catch (...) {
+                FZIVCount = 0;
+                FZIVBuffer[0] = 0;
+                throw;
+            }
+        }
+        FZIVCount = 0;
+        FZIVBuffer[0] = 0;
+    };
     std::size_t i = 0;
     while (i < n) {
-        if (FZIVCount == 0 && (p[i] < 32 || p[i] > 122)) {
-            // A line feed or noise while idle: the reset changes nothing.
-            FZIVBuffer[0] = 0;
-            ++i;
-            continue;
+#if defined(__SSE2__)
+        if (FZIVCount == 0 && i + 32 <= n) {
+            // Idle, with 32 bytes ahead: one look finds where the next line ends. A line of 20 to 23
+            // characters ending in a carriage return is delivered; any other break leaves the framer idle
+            // after it (shorter lines, stray bytes and runs of 24 or more all end in a reset).
+            const unsigned mask = controlOrHighMask32(p + i);
+            if (mask) {
+                const unsigned at = static_cast<unsigned>(__builtin_ctz(mask));
+                if (at >= 20 && at <= 23 && p[i + at] == CR) {
+                    std::memcpy(FZIVBuffer, p + i, 24);
+                    i += at + 1;
+                    deliver(static_cast<int>(at));
+                    // The line feed that usually follows resets an idle framer: nothing to do for it.
+                    if (i < n && p[i] == '\n')
+                        ++i;
+                } else {
+                    i += at + 1;
+                    FZIVBuffer[0] = 0;
+                }
+                continue;
+            }
         }
+#endif
         const std::size_t run = findControlOrHigh(p + i, n - i);
-        if (FZIVCount == 0 && run >= 20 && run <= 23 && i + run < n && p[i + run] == CR) {
-            // A whole line inside the chunk: the common case, copied in one fixed-size move when the
-            // chunk holds enough bytes past it.
-            if (i + 24 <= n)
-                std::memcpy(FZIVBuffer, p + i, 24);
-            else
-                std::memcpy(FZIVBuffer, p + i, run + 1);
-            i += run;
-            FZIVCount = static_cast<int32_t>(run);
-        } else if (run > 0) {
+        if (run > 0) {
             FZIVCount = appendRun(FZIVBuffer, FZIVCount, p + i, run, ZIVBufferSize);
             i += run;
         }
@@ -314,26 +353,12 @@ void TTimingDecoder::runZIV(QObject *Sender, const unsigned char *p, std::size_t
             break;
         const unsigned char c = p[i++];
         if (c == CR && FZIVCount >= 20 && FZIVCount <= 23) {
-            FZIVBuffer[FZIVCount++] = static_cast<char>(c);
-            FZIVBuffer[FZIVCount] = 0;
-            const TZIVLine line =
-                decodeZIV(reinterpret_cast<const unsigned char *>(FZIVBuffer), FZIVCount - 1);
-            if (events.OnZIVReceived) {
-                try {
-                    events.OnZIVReceived(Sender, line.Address, line.StartNumber, line.Mode, line.Time,
-                                         line.Place, FZIVBuffer);
-                } catch (...) {
-                    FZIVCount = 0;
-                    FZIVBuffer[0] = 0;
-                    throw;
-                }
-            }
-            // The line feed that usually follows resets an idle framer: nothing to do for it.
-            if (i < n && p[i] == '\n')
-                ++i;
+            FZIVBuffer[FZIVCount] = static_cast<char>(c);
+            deliver(FZIVCount);
+        } else {
+            FZIVCount = 0;
+            FZIVBuffer[0] = 0;
         }
-        FZIVCount = 0;
-        FZIVBuffer[0] = 0;
     }
 }
 
