@@ -35,6 +35,16 @@ QStringList readLines(const QString &path) {
     return lines;
 }
 
+// Whether a process holds a file open (Linux: its descriptors in /proc).
+bool holdsOpen(qint64 pid, const QString &path) {
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+        if (fd.symLinkTarget() == path)
+            return true;
+    }
+    return false;
+}
+
 bool waitFor(const std::function<bool()> &done, int timeoutMs) {
     QElapsedTimer t;
     t.start();
@@ -142,7 +152,10 @@ ShowResult RunShow(const ShowSetup &setup) {
     env.insert(QStringLiteral("LANG"), setup.locale);
 
     // The device first, so that the program finds its COM port when it starts; it waits before the first
-    // line until the program has surely opened the port.
+    // line until the program has opened the port (checked below, so a slow start fails clearly).
+    constexpr int startDelayMs = 4000;
+    QElapsedTimer sinceSimStart;
+    sinceSimStart.start();
     QProcess sim;
     sim.setProcessEnvironment(env);
     sim.start(QStringLiteral(VIRETH_ZIV_SIM),
@@ -155,12 +168,25 @@ ShowResult RunShow(const ShowSetup &setup) {
         return result;
     }
 
+    const QString slave = QString::fromLocal8Bit(sim.readLine()).trimmed();
+
     QProcess program;
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(QStringLiteral(VIRETH_PROGRAM), {startList});
     if (!program.waitForStarted(10000)) {
         result.failure = QStringLiteral("the program did not start");
+        sim.terminate();
+        sim.waitForFinished(5000);
+        return result;
+    }
+
+    if (!waitFor([&] { return holdsOpen(program.processId(), slave); }, 60000) ||
+        sinceSimStart.elapsed() > startDelayMs - 200) {
+        result.failure = QStringLiteral("the program did not open its port before the first line (%1 ms)")
+                             .arg(sinceSimStart.elapsed());
+        program.kill();
+        program.waitForFinished(5000);
         sim.terminate();
         sim.waitForFinished(5000);
         return result;
