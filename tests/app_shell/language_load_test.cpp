@@ -107,6 +107,9 @@ struct LinesCase {
     int result;
     std::function<void(const TForm1 &)> check;
 };
+void PrintTo(const LinesCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class LanguageLinesTest : public LanguageLoadTest, public testing::WithParamInterface<LinesCase> {};
 
@@ -226,6 +229,9 @@ struct EncodingCase {
     const char *encoding; // QStringConverter name, or "" for Windows-1252
     const char *lineEnd;
 };
+void PrintTo(const EncodingCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class LanguageEncodingTest : public LanguageLoadTest, public testing::WithParamInterface<EncodingCase> {};
 
@@ -281,6 +287,9 @@ struct CreationCase {
     QString logLine;                   // "%1" is the path; empty: no language line at all
     bool rememberedByDialog;
 };
+void PrintTo(const CreationCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class LanguageCreationTest : public LanguageLoadTest, public testing::WithParamInterface<CreationCase> {};
 

@@ -25,6 +25,9 @@ struct DecodeCase {
     QByteArray input;
     QString expected;
 };
+void PrintTo(const DecodeCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class DecodeTest : public testing::TestWithParam<DecodeCase> {};
 
@@ -75,6 +78,9 @@ struct SplitCase {
     QString text;
     QStringList lines;
 };
+void PrintTo(const SplitCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class SplitTest : public testing::TestWithParam<SplitCase> {};
 
