@@ -1,5 +1,6 @@
 #include "spreadsheet/view/f1_book_model.h"
 
+#include "spreadsheet/cell_text.h"
 #include "spreadsheet/entry_parse.h"
 #include "spreadsheet/f1_book.h"
 #include "spreadsheet/workbook.h"
@@ -65,6 +66,18 @@ QVariant TF1BookModel::data(const QModelIndex &index, int role) const {
         return book_->TextRC(row, col);
     case Qt::EditRole:
         return editText(row, col);
+    case NumberRole:
+    case GeneralFormatRole: {
+        const vireth::Workbook &wb = book_->workbook();
+        const vireth::CellValue v = wb.value(0, index.row(), index.column());
+        const bool number = v.type == CellType::Number || (v.type == CellType::Formula && v.formula &&
+                                                           v.formula->cached.type == CellType::Number);
+        if (!number)
+            return QVariant();
+        if (role == NumberRole)
+            return vireth::cellNumber(wb, 0, index.row(), index.column());
+        return vireth::NumberFormat(vireth::formatCodeOfXf(wb, v.xf, QLocale())).isGeneral();
+    }
     case Qt::FontRole: {
         const vireth::Cell *c = book_->workbook().cell(0, index.row(), index.column());
         return fontOfXf(c ? c->xf : 15);

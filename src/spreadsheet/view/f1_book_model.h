@@ -15,6 +15,11 @@
 class TF1BookModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // The number a cell shows (for numbers and numeric formula results), and whether its format is
+    // "General": the grid shortens such numbers to the column width as spreadsheets do.
+    static constexpr int NumberRole = Qt::UserRole + 1;
+    static constexpr int GeneralFormatRole = Qt::UserRole + 2;
+
     explicit TF1BookModel(TF1Book *book, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -2,14 +2,18 @@
 
 #include "spreadsheet/f1_book.h"
 #include "spreadsheet/view/f1_book_model.h"
+#include "spreadsheet/view/fit_number.h"
 #include "spreadsheet/workbook.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -20,6 +24,41 @@ namespace {
 int twipsToPixels(int twips, const QWidget *w) {
     return int(std::lround(twips / 20.0 * w->logicalDpiY() / 72.0));
 }
+
+// Numbers wider than their column: "General" ones are shortened, others become hashes, as in any
+// spreadsheet; a number is never shown cut off.
+class NumberFitDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        const QVariant number = index.data(TF1BookModel::NumberRole);
+        if (!number.isValid()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QWidget *w = opt.widget;
+        const QStyle *style = w ? w->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+        const int available = opt.rect.width() - 2 * margin;
+        const QFontMetrics fm(opt.font);
+        if (fm.horizontalAdvance(opt.text) > available) {
+            QString text = QStringLiteral("#");
+            if (index.data(TF1BookModel::GeneralFormatRole).toBool())
+                text = vireth::fitGeneralNumber(number.toDouble(), QLocale(), [&](const QString &s) {
+                    return fm.horizontalAdvance(s) <= available;
+                });
+            if (text == QLatin1String("#"))
+                text = QString(std::max(1, available / std::max(1, fm.horizontalAdvance(QLatin1Char('#')))),
+                               QLatin1Char('#'));
+            opt.text = text;
+        }
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+    }
+};
 
 } // namespace
 
@@ -32,6 +71,7 @@ TF1BookGrid::TF1BookGrid(TF1Book *book, QWidget *parent) : QTableView(parent), b
     verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     setWordWrap(false);
+    setItemDelegate(new NumberFitDelegate(this));
 }
 
 void TF1BookGrid::moveCurrent(int rowStep, int colStep) {
