@@ -36,12 +36,15 @@ public:
 
     // Cell operations on the first sheet. Out-of-range rows or columns read as an empty cell and
     // writes to them are ignored.
-    double NumberRC(int row, int col) const;             // the value; 0 for an empty cell or a text
-    void SetNumberRC(int row, int col, double value);    // the cell holds the number
-    QString TextRC(int row, int col) const;              // displayed text (number format, QLocale())
-    void SetTextRC(int row, int col, const QString &t);  // "" empties the cell; otherwise stored as text
-    QString EntryRC(int row, int col) const;             // the entry as typed; "" when empty
-    void SetEntryRC(int row, int col, const QString &t); // stored as if typed (a number becomes a number)
+    double NumberRC(int row, int col) const;            // the value; 0 for an empty cell or a text
+    void SetNumberRC(int row, int col, double value);   // the cell holds the number
+    QString TextRC(int row, int col) const;             // displayed text (number format, QLocale())
+    void SetTextRC(int row, int col, const QString &t); // "" empties the cell; otherwise stored as text
+    QString EntryRC(int row, int col) const;            // the entry as typed; "" when empty
+    // Stored as if typed: a number in QLocale()'s or C notation becomes a number, TRUE/FALSE a boolean, a
+    // date or time in the locale's short notation a date serial, "'..." the text after the apostrophe;
+    // anything else, "=..." included (no formulas are evaluated), a text. "" empties the cell.
+    void SetEntryRC(int row, int col, const QString &t);
 
     bool Modified() const;
     void SetModified(bool modified);
@@ -67,6 +70,9 @@ public:
     // Every clear type empties the values and keeps the cells' formats; a reversed range clears nothing.
     void ClearRange(int row1, int col1, int row2, int col2, short clearType);
 
+    // Clipboard as tab-separated text: copy puts the displayed texts of the selection (up to the last
+    // stored row and column), paste parses each field as typed from the selection's first cell on. A
+    // paste of what this control copied itself restores the exact values and formats.
     void ClearClipboard();
     void EditCopy();
     void EditCut();
