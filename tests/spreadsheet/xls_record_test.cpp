@@ -201,7 +201,7 @@ std::vector<std::uint8_t> handMade(const Damage &d) {
 }
 
 TEST(XlsReader, HandMadeStreams) {
-    auto cell = [](std::uint16_t code, std::initializer_list<std::uint8_t> tail) {
+    auto cell = [](std::uint16_t code, std::vector<std::uint8_t> tail) {
         return [code, tail](BiffStream &out) {
             RecordBody b;
             b.u16(1).u16(2).u16(15);
