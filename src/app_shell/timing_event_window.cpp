@@ -112,6 +112,11 @@ void TimingEventWindow::endWait() {
 
 TimingStateBinding::TimingStateBinding(TForm1 &form, TimingEventProcessor &processor)
     : m_form(form), m_processor(processor) {
+    load();
+}
+
+void TimingStateBinding::load() {
+    TForm1 &form = m_form;
     TimingEventState &s = m_processor.state();
     s.DataLoaded = form.DataLoaded;
     s.CurrentStartNumber = form.CurrentStartNumber;
@@ -124,7 +129,7 @@ TimingStateBinding::TimingStateBinding(TForm1 &form, TimingEventProcessor &proce
     s.DebugEnabled = form.DebugEnabled;
 }
 
-TimingStateBinding::~TimingStateBinding() {
+void TimingStateBinding::store() {
     const TimingEventState &s = m_processor.state();
     m_form.DataLoaded = s.DataLoaded;
     m_form.CurrentStartNumber = s.CurrentStartNumber;
@@ -137,9 +142,9 @@ TimingStateBinding::~TimingStateBinding() {
 }
 
 void HandleZivLine(TForm1 &form, const ZivEvent &event) {
-    TimingEventWindow host(form);
     TimingEventProcessor processor;
     TimingStateBinding binding(form, processor);
+    TimingEventWindow host(form, binding);
     processor.lineReceived(host, *form.Data, event);
 }
 

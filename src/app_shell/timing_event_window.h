@@ -11,9 +11,11 @@ class TForm1;
 
 namespace vireth {
 
+class TimingStateBinding;
+
 class TimingEventWindow : public TimingEventHost {
 public:
-    explicit TimingEventWindow(TForm1 &form) : m_form(form) {}
+    TimingEventWindow(TForm1 &form, TimingStateBinding &binding) : m_form(form), m_binding(binding) {}
 
     void setStartNumberText(const QString &text) override;
     void setRankText(const QString &text) override;
@@ -37,16 +39,24 @@ public:
     void endWait() override;
 
 private:
+    // Runs a handler of the window with the window's fields up to date. A handler that pumps events (the
+    // message box of a failed save) may let another line through; what that line changes is kept.
+    template <typename Call> void callOut(Call call);
+
     TForm1 &m_form;
+    TimingStateBinding &m_binding;
 };
 
 // Copies the window's runtime fields into the processor and back when it goes out of scope.
 class TimingStateBinding {
 public:
     TimingStateBinding(TForm1 &form, TimingEventProcessor &processor);
-    ~TimingStateBinding();
+    ~TimingStateBinding() { store(); }
     TimingStateBinding(const TimingStateBinding &) = delete;
     TimingStateBinding &operator=(const TimingStateBinding &) = delete;
+
+    void load();  // window -> processor
+    void store(); // processor -> window
 
 private:
     TForm1 &m_form;
