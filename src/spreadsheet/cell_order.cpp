@@ -75,6 +75,7 @@ std::vector<int> sortedRowOrder(const Workbook &book, int sheet, int firstRow, i
     // Texts are ranked once per distinct text, so that the sort itself compares integers: a state
     // column holds a handful of texts however long the list is.
     QHash<QString, int> textIds;
+    textIds.reserve(n);
     std::vector<QString> texts;
     std::vector<Key> table(std::size_t(n) * keys.size());
     const Sheet &s = book.sheet(sheet);
