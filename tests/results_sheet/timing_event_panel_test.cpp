@@ -9,6 +9,8 @@
 
 #include <QLocale>
 
+#include <stdexcept>
+
 namespace vireth::test {
 namespace {
 
@@ -95,6 +97,18 @@ TEST_F(TimingPanelTest, SilenceTurnsThePanelRedOnceAndTheNextLineClearsIt) {
     feed(startLine(17, 1));
     EXPECT_FALSE(host.alarm);
     EXPECT_TRUE(host.watchdogRunning);
+}
+
+TEST_F(TimingPanelTest, WatchdogRunsAgainWhenAnAutomaticActionThrows) {
+    struct ThrowingSave : FakeTimingHost {
+        void save() override { throw std::runtime_error("disk gone"); }
+    } throwing;
+    const ZivEvent fin = finishLine("00:00:45.120", " 4", "00");
+    proc.lineReceived(throwing, sheet, startLine(17, 2));
+    proc.lineReceived(throwing, sheet, fin);
+    EXPECT_THROW(proc.lineReceived(throwing, sheet, fin), std::runtime_error);
+    EXPECT_TRUE(throwing.watchdogRunning);
+    EXPECT_EQ(throwing.waitDepth, 0);
 }
 
 TEST_F(TimingPanelTest, DebugCopiesEveryRawLine) {
