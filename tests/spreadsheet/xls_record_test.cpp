@@ -283,3 +283,17 @@ TEST(XlsCodePages, ByteStringsDecodeByCodePage) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(XlsRecordWriter, TextsLongerThanExcelAllowsAreCut) {
+    Workbook wb;
+    wb.setText(0, 0, 0, QString(70000, QLatin1Char('a')));
+    wb.setText(0, 1, 0, QStringLiteral("after"));
+    const ReadResult back = readBiffStream(view(buildWorkbookStream(wb)));
+    ASSERT_TRUE(back.ok) << back.error.toStdString();
+    EXPECT_EQ(back.workbook.value(0, 0, 0).text, QString(32767, QLatin1Char('a')));
+    EXPECT_EQ(back.workbook.value(0, 1, 0).text, QStringLiteral("after"));
+}
+
+} // namespace

@@ -107,7 +107,8 @@ void writeSst(BiffStream &out, const Workbook &wb, const SharedStrings &strings)
         counts.u32(strings.references).u32(std::uint32_t(n));
         sst.atom(counts);
         for (std::size_t i = 0; i < n; ++i) {
-            const auto at = sst.string(wb.strings().at(strings.order[i]));
+            // A cell holds at most 32,767 characters in Excel; longer texts would overflow the count.
+            const auto at = sst.string(wb.strings().at(strings.order[i]).left(32767));
             if (i % perBucket == 0)
                 buckets.push_back(at);
         }
