@@ -16,12 +16,13 @@
 
 namespace shell_test {
 
+// Never destroyed: a static application object would go after Qt's own statics at exit and crash there.
 inline QApplication &App() {
     static int argc = 1;
     static char name[] = "app_shell_test";
     static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    static QApplication *app = new QApplication(argc, argv);
+    return *app;
 }
 
 // A private world for one test: $XDG_CONFIG_HOME, $XDG_DOCUMENTS_DIR and $VIRETH_PORT_DIR point into a
