@@ -10,6 +10,8 @@
 
 #include <gmock/gmock.h>
 
+#include <string>
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -52,6 +54,10 @@ struct PresetCase {
     int points;
 };
 
+void PrintTo(const PresetCase &c, std::ostream *out) {
+    *out << "presetting " << c.index;
+}
+
 class ResultsPresettings : public ResultsLayout, public ::testing::WithParamInterface<PresetCase> {};
 
 TEST_P(ResultsPresettings, ChoosingLoadsStoresAndLogs) {
@@ -75,7 +81,8 @@ TEST_P(ResultsPresettings, ChoosingLoadsStoresAndLogs) {
 
 INSTANTIATE_TEST_SUITE_P(Presettings, ResultsPresettings,
                          ::testing::Values(PresetCase{1, 14, 13}, PresetCase{3, 18, 17},
-                                           PresetCase{5, 22, 21}, PresetCase{6, 11, 10}));
+                                           PresetCase{5, 22, 21}, PresetCase{6, 11, 10}),
+                         [](const auto &info) { return "Presetting" + std::to_string(info.param.index); });
 
 TEST_F(ResultsLayout, ColumnChangedUnderAPresettingComesBackWithIt) {
     Start();

@@ -5,6 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include <string>
+
 using namespace vireth;
 using ::testing::ElementsAre;
 
@@ -31,6 +35,10 @@ struct PresetCase {
     MainColumns columns; // start number, horse, rider, time, points, state
 };
 
+void PrintTo(const PresetCase &c, std::ostream *out) {
+    *out << "presetting " << c.index;
+}
+
 class PresettingDefaultsTest : public ::testing::TestWithParam<PresetCase> {};
 
 TEST_P(PresettingDefaultsTest, EmptyStoreGivesTheTableAndStoresIt) {
@@ -54,7 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PresetCase{4, {1, 2, 3, 20, 19, 12}}, PresetCase{5, {1, 2, 3, 22, 21, 12}},
                       PresetCase{6, {1, 2, 3, 11, 10, 12}},
                       // nothing selected, or an index the list does not have
-                      PresetCase{-1, {1, 2, 3, 11, 10, 12}}, PresetCase{7, {1, 2, 3, 11, 10, 12}}));
+                      PresetCase{-1, {1, 2, 3, 11, 10, 12}}, PresetCase{7, {1, 2, 3, 11, 10, 12}}),
+    [](const auto &info) {
+        const int index = info.param.index;
+        return (index < 0 ? "Minus" : "") + std::to_string(index < 0 ? -index : index);
+    });
 
 TEST(PresettingStoreTest, ColumnsAreReadInLoadOrderUnderComposedNames) {
     MemorySettings store;

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace vireth;
 
 namespace {
@@ -22,6 +24,10 @@ struct StateCase {
     QString cellAfter;
     bool saved;
 };
+
+void PrintTo(const StateCase &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class ApplyStateTest : public ::testing::TestWithParam<StateCase> {};
 

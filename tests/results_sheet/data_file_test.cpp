@@ -12,6 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <csignal>
 
 #include <sys/resource.h>
@@ -113,6 +115,10 @@ struct FailureCase {
     // Prepares the target under the given folder and returns its path.
     std::function<QString(const QString &folder)> prepare;
 };
+
+void PrintTo(const FailureCase &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class SaveFailureTest : public DataFileTest, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -273,6 +279,10 @@ struct SaveQuestionCase {
     int answer;
     int expectedSaves;
 };
+
+void PrintTo(const SaveQuestionCase &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class OpenSaveQuestionTest : public DataFileTest, public ::testing::WithParamInterface<SaveQuestionCase> {};
 

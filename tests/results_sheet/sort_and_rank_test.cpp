@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace vireth;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -74,6 +76,10 @@ struct StateCase {
     std::vector<double> order;
     std::vector<double> ranks; // 0: no rank in the row
 };
+
+void PrintTo(const StateCase &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class SortStatesTest : public SortAndRankTest, public ::testing::WithParamInterface<StateCase> {};
 
