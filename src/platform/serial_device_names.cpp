@@ -31,6 +31,10 @@ QString PortMapDir() {
            QStringLiteral("/TORVALO/Vireth/ports");
 }
 
+bool SystemPortsHidden() {
+    return qEnvironmentVariableIntValue("VIRETH_PORTS_MAPPED_ONLY") != 0;
+}
+
 int ComNumberForSystemDevice(const QString &device) {
     static const QRegularExpression pattern(QStringLiteral(R"(^(?:/dev/)?tty(S|USB|ACM)([0-9]{1,2})$)"));
     const auto match = pattern.match(device);
@@ -68,6 +72,9 @@ QString ResolveSerialDevice(const QString &name) {
         const QString target = mapped.canonicalFilePath();
         return target.isEmpty() ? mapped.absoluteFilePath() : target;
     }
+    // Without the system's devices a missing link stays missing: opening it fails like a port not there.
+    if (SystemPortsHidden())
+        return mapped.absoluteFilePath();
     return SystemDeviceForComNumber(number);
 #endif
 }
@@ -82,7 +89,8 @@ void EnumComDevices(QStringList &list) {
             ports[n] = QStringLiteral("COM%1").arg(n);
     }
 #else
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
+    const auto systemPorts = SystemPortsHidden() ? QList<QSerialPortInfo>() : QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : systemPorts) {
         const int n = ComNumberForSystemDevice(info.systemLocation());
         if (n > 0)
             ports[n] = QStringLiteral("COM%1").arg(n);

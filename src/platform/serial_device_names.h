@@ -8,6 +8,8 @@
 //   2. COM1..COM32 are /dev/ttyS0..ttyS31, COM33..COM64 are USB serial adapters /dev/ttyUSB0..ttyUSB31,
 //      COM65..COM96 are USB modems /dev/ttyACM0..ttyACM31; any higher number is /dev/ttyS{n-1}.
 // A name that is neither form (a path such as /dev/pts/3) is used as it is.
+// With VIRETH_PORTS_MAPPED_ONLY=1 in the environment only the map folder counts: the system's own serial
+// devices are neither listed nor opened (tests and the demo, which must never touch a real line).
 
 #include <QString>
 #include <QStringList>
@@ -22,6 +24,8 @@ constexpr int ComAcmLast = 96;
 int ComNumberOf(const QString &name);
 // The port map folder (not created).
 QString PortMapDir();
+// True when VIRETH_PORTS_MAPPED_ONLY hides the system's serial devices.
+bool SystemPortsHidden();
 // What to open for a device name.
 QString ResolveSerialDevice(const QString &name);
 // The COM number that the fixed rule gives a system device ("ttyS0", "/dev/ttyUSB2"), 0 for none.

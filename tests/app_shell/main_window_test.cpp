@@ -383,7 +383,7 @@ TEST_F(MainWindow, ClosingWithChangedDataAnsweredNoSavesNothingAndStoresPlacemen
     boxes->queueAnswer(vireth::IDNO);
     f.close();
     EXPECT_TRUE(f.Closed());
-    ASSERT_EQ(boxes->shown().size(), 1);
+    ASSERT_EQ(boxes->shown().size(), 1) << boxes->texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(boxes->shown().first().text, QStringLiteral("Data changed. Save?"));
     EXPECT_EQ(boxes->shown().first().caption, QStringLiteral("Save Data?"));
     EXPECT_EQ(boxes->shown().first().flags, 36);
