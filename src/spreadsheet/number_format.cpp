@@ -1,5 +1,7 @@
 #include "spreadsheet/number_format.h"
 
+#include "spreadsheet/workbook.h"
+
 #include <QDate>
 
 #include <array>
@@ -961,106 +963,36 @@ double dateToSerial(int year, int month, int day, bool date1904) {
 }
 
 QString builtinNumberFormat(int index, const QLocale &locale) {
-    switch (index) {
-    case 0:
-        return QStringLiteral("General");
-    case 1:
-        return QStringLiteral("0");
-    case 2:
-        return QStringLiteral("0.00");
-    case 3:
-        return QStringLiteral("#,##0");
-    case 4:
-        return QStringLiteral("#,##0.00");
-    case 5:
-        return QStringLiteral("\"$\"#,##0_);\\(\"$\"#,##0\\)");
-    case 6:
-        return QStringLiteral("\"$\"#,##0_);[Red]\\(\"$\"#,##0\\)");
-    case 7:
-        return QStringLiteral("\"$\"#,##0.00_);\\(\"$\"#,##0.00\\)");
-    case 8:
-        return QStringLiteral("\"$\"#,##0.00_);[Red]\\(\"$\"#,##0.00\\)");
-    case 9:
-        return QStringLiteral("0%");
-    case 10:
-        return QStringLiteral("0.00%");
-    case 11:
-        return QStringLiteral("0.00E+00");
-    case 12:
-        return QStringLiteral("# ?/?");
-    case 13:
-        return QStringLiteral("# ?\?/??");
-    case 14:
-    case 22: {
-        // The short date of the locale, with a four-digit year as desktop spreadsheets show it.
-        QString qt = locale.dateFormat(QLocale::ShortFormat);
-        QString code;
-        for (qsizetype i = 0; i < qt.size();) {
-            const QChar c = qt.at(i);
-            qsizetype run = 1;
-            while (i + run < qt.size() && qt.at(i + run) == c)
-                ++run;
-            if (c == QLatin1Char('y'))
-                code += QStringLiteral("yyyy");
-            else if (c == QLatin1Char('M'))
-                code += run >= 2 ? QStringLiteral("mm") : QStringLiteral("m");
-            else if (c == QLatin1Char('d'))
-                code += run >= 2 ? QStringLiteral("dd") : QStringLiteral("d");
-            else if (c.isLetter())
-                ; // eras and the like have no counterpart
-            else if (c == QLatin1Char('\''))
-                ;
-            else
-                code += QString(run, c);
-            i += run;
-        }
-        if (code.isEmpty())
-            code = QStringLiteral("m/d/yyyy");
-        return index == 14 ? code : code + QStringLiteral(" h:mm");
+    if (index != 14 && index != 22) {
+        const QString code =
+            index >= 0 && index <= 0xFFFF ? Workbook::builtInFormat(std::uint16_t(index)) : QString();
+        return code.isEmpty() ? QStringLiteral("General") : code;
     }
-    case 15:
-        return QStringLiteral("d-mmm-yy");
-    case 16:
-        return QStringLiteral("d-mmm");
-    case 17:
-        return QStringLiteral("mmm-yy");
-    case 18:
-        return QStringLiteral("h:mm AM/PM");
-    case 19:
-        return QStringLiteral("h:mm:ss AM/PM");
-    case 20:
-        return QStringLiteral("h:mm");
-    case 21:
-        return QStringLiteral("h:mm:ss");
-    case 37:
-        return QStringLiteral("#,##0_);(#,##0)");
-    case 38:
-        return QStringLiteral("#,##0_);[Red](#,##0)");
-    case 39:
-        return QStringLiteral("#,##0.00_);(#,##0.00)");
-    case 40:
-        return QStringLiteral("#,##0.00_);[Red](#,##0.00)");
-    case 41:
-        return QStringLiteral("_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)");
-    case 42:
-        return QStringLiteral("_(\"$\"* #,##0_);_(\"$\"* \\(#,##0\\);_(\"$\"* \"-\"_);_(@_)");
-    case 43:
-        return QStringLiteral("_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)");
-    case 44:
-        return QStringLiteral("_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)");
-    case 45:
-        return QStringLiteral("mm:ss");
-    case 46:
-        return QStringLiteral("[h]:mm:ss");
-    case 47:
-        return QStringLiteral("mm:ss.0");
-    case 48:
-        return QStringLiteral("##0.0E+0");
-    case 49:
-        return QStringLiteral("@");
-    default:
-        return QStringLiteral("General");
+    // The short date of the locale, with a four-digit year as desktop spreadsheets show it.
+    QString qt = locale.dateFormat(QLocale::ShortFormat);
+    QString code;
+    for (qsizetype i = 0; i < qt.size();) {
+        const QChar c = qt.at(i);
+        qsizetype run = 1;
+        while (i + run < qt.size() && qt.at(i + run) == c)
+            ++run;
+        if (c == QLatin1Char('y'))
+            code += QStringLiteral("yyyy");
+        else if (c == QLatin1Char('M'))
+            code += run >= 2 ? QStringLiteral("mm") : QStringLiteral("m");
+        else if (c == QLatin1Char('d'))
+            code += run >= 2 ? QStringLiteral("dd") : QStringLiteral("d");
+        else if (c.isLetter())
+            ; // eras and the like have no counterpart
+        else if (c == QLatin1Char('\''))
+            ;
+        else
+            code += QString(run, c);
+        i += run;
     }
+    if (code.isEmpty())
+        code = QStringLiteral("m/d/yyyy");
+    return index == 14 ? code : code + QStringLiteral(" h:mm");
 }
 
 QString formatGeneral(double value, const QLocale &locale) {
