@@ -370,6 +370,7 @@ TEST_F(MainWindow, DataTimeoutAlarmsOncePerSilence) {
 }
 
 TEST_F(MainWindow, ClosingWithChangedDataAnsweredNoSavesNothingAndStoresPlacement) {
+    Store(key::ComPort, 0); // no port: the only box of this test is the close question
     TForm1 &f = Start();
     f.show();
     Pump(20);
@@ -380,6 +381,7 @@ TEST_F(MainWindow, ClosingWithChangedDataAnsweredNoSavesNothingAndStoresPlacemen
     ASSERT_TRUE(f.Data->Modified());
     const QString target = DocumentsDir() + QStringLiteral("/start.xls");
     f.SaveDataDlg->FileName = target;
+    boxes->clear();
     boxes->queueAnswer(vireth::IDNO);
     f.close();
     EXPECT_TRUE(f.Closed());
