@@ -1,6 +1,7 @@
 #include "spreadsheet/cell_text.h"
 
 #include "spreadsheet/workbook.h"
+#include <optional>
 
 namespace vireth {
 
@@ -72,6 +73,29 @@ const NumberFormat &CellFormatter::formatOf(const Workbook &book, std::uint16_t 
     return *it->second;
 }
 
+namespace {
+// What a cell shows: its own value, or a formula's cached result (the formula's text is not kept, only
+// its tokens, so its entry is the value it shows too).
+struct ShownValue {
+    CellType type;
+    double number;
+    std::uint8_t small;
+    QString text;
+};
+
+std::optional<ShownValue> ShownValueOf(const Workbook &book, const Cell &c, int sheet, int row, int col) {
+    if (c.type == CellType::Text)
+        return ShownValue{c.type, c.number, c.small, book.text(c)};
+    if (c.type != CellType::Formula)
+        return ShownValue{c.type, c.number, c.small, QString()};
+    const CellValue v = book.value(sheet, row, col);
+    if (!v.formula)
+        return std::nullopt;
+    const auto &cached = v.formula->cached;
+    return ShownValue{cached.type, cached.number, cached.small, cached.text};
+}
+} // namespace
+
 void CellFormatter::clear() {
     cache_.clear();
 }
@@ -79,23 +103,10 @@ void CellFormatter::clear() {
 QString CellFormatter::displayText(const Workbook &book, int sheet, int row, int col,
                                    const QLocale &locale) const {
     const Cell *c = book.cell(sheet, row, col);
-    if (!c)
+    const auto shown = c ? ShownValueOf(book, *c, sheet, row, col) : std::nullopt;
+    if (!shown)
         return QString();
-    CellType type = c->type;
-    double number = c->number;
-    std::uint8_t small = c->small;
-    QString text;
-    if (type == CellType::Text) {
-        text = book.text(*c);
-    } else if (type == CellType::Formula) {
-        const CellValue v = book.value(sheet, row, col);
-        if (!v.formula)
-            return QString();
-        type = v.formula->cached.type;
-        number = v.formula->cached.number;
-        small = v.formula->cached.small;
-        text = v.formula->cached.text;
-    }
+    const auto &[type, number, small, text] = *shown;
     switch (type) {
     case CellType::Number:
         return formatOf(book, c->xf, locale).formatNumber(number, locale, book.date1904);
@@ -113,24 +124,10 @@ QString CellFormatter::displayText(const Workbook &book, int sheet, int row, int
 QString CellFormatter::entryText(const Workbook &book, int sheet, int row, int col,
                                  const QLocale &locale) const {
     const Cell *c = book.cell(sheet, row, col);
-    if (!c)
+    const auto shown = c ? ShownValueOf(book, *c, sheet, row, col) : std::nullopt;
+    if (!shown)
         return QString();
-    CellType type = c->type;
-    double number = c->number;
-    std::uint8_t small = c->small;
-    QString text;
-    if (type == CellType::Text) {
-        text = book.text(*c);
-    } else if (type == CellType::Formula) {
-        // The formula's text is not kept, only its tokens; its entry is the value it shows.
-        const CellValue v = book.value(sheet, row, col);
-        if (!v.formula)
-            return QString();
-        type = v.formula->cached.type;
-        number = v.formula->cached.number;
-        small = v.formula->cached.small;
-        text = v.formula->cached.text;
-    }
+    const auto &[type, number, small, text] = *shown;
     switch (type) {
     case CellType::Number: {
         if (number == 0)
