@@ -211,6 +211,15 @@ JournalContents ReadJournal(const QByteArray &text) {
     return contents;
 }
 
+QString JournalDamageText(const JournalContents &contents) {
+    if (contents.damagedLines == 0)
+        return {};
+    return QStringLiteral("%1 damaged %2 skipped (the first is line %3)")
+        .arg(contents.damagedLines)
+        .arg(contents.damagedLines == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
+        .arg(contents.firstDamagedLine);
+}
+
 QByteArray JournalBytes(const JournalContents &contents, int fromMsOfDay) {
     QByteArray bytes;
     for (const JournalRecord &record : contents.records) {

@@ -61,6 +61,9 @@ struct JournalContents {
 bool IsJournal(const QByteArray &start);
 // Reads a journal's text (the header is not checked here: IsJournal does that).
 JournalContents ReadJournal(const QByteArray &text);
+// What was wrong with a journal, for a message ("2 damaged lines skipped (the first is line 7)"); empty
+// when it read cleanly. A cut last record is not mentioned: it is what a crash leaves, and it reads.
+QString JournalDamageText(const JournalContents &contents);
 // The bytes of the records from `fromMsOfDay` on (all with 0), concatenated as they were received.
 QByteArray JournalBytes(const JournalContents &contents, int fromMsOfDay = 0);
 

@@ -116,6 +116,8 @@ TEST(JournalRead, DamagedLinesAreSkippedCountedAndTheRestRead) {
     EXPECT_EQ(JournalBytes(contents), "one\rcut by a power cut three\r");
     EXPECT_EQ(contents.damagedLines, 5);
     EXPECT_EQ(contents.firstDamagedLine, 3);
+    EXPECT_EQ(JournalDamageText(contents), "5 damaged lines skipped (the first is line 3)");
+    EXPECT_EQ(JournalDamageText(ReadJournal("10:00:00.000 one\n")), "");
     EXPECT_FALSE(contents.truncated);
     EXPECT_FALSE(IsJournal("A 17       .00:00:04.100  \r"));
 }

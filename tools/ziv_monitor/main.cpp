@@ -4,6 +4,7 @@
 #include "platform/serial_device_names.h"
 #include "timing_link/KXCom.h"
 #include "timing_link/timing_event_format.h"
+#include "timing_link/timing_journal.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -164,11 +165,20 @@ int decodeFile(TKXComThread &port, const Options &o) {
                      qPrintable(file.errorString()));
         return 2;
     }
+    QByteArray bytes = file.readAll();
+    // The program's journal holds the same bytes with their times; they are decoded as a capture would be.
+    if (IsJournal(bytes)) {
+        const JournalContents contents = ReadJournal(bytes);
+        const QString damage = JournalDamageText(contents);
+        if (!damage.isEmpty())
+            std::fprintf(stderr, "ziv-monitor: %s: %s\n", qPrintable(o.file), qPrintable(damage));
+        bytes = JournalBytes(contents);
+    }
     if (o.chunk == 0) {
-        port.ProcessChunk(&port, file.readAll());
+        port.ProcessChunk(&port, bytes);
     } else {
-        for (QByteArray bytes = file.read(o.chunk); !bytes.isEmpty(); bytes = file.read(o.chunk))
-            port.ProcessChunk(&port, bytes);
+        for (qsizetype at = 0; at < bytes.size(); at += o.chunk)
+            port.ProcessChunk(&port, bytes.mid(at, o.chunk));
     }
     std::fflush(stdout);
     return 0;

@@ -4,6 +4,7 @@
 #include "platform/serial_device_names.h"
 #include "scenario.h"
 #include "sim_device.h"
+#include "timing_link/timing_journal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -179,7 +180,16 @@ int main(int argc, char *argv[]) {
             std::fprintf(stderr, "ziv-sim: cannot read %s\n", qPrintable(o.replay));
             return 2;
         }
-        lines = ReplayLines(file.readAll(), o.interval);
+        QByteArray capture = file.readAll();
+        // The program's journal replays as the capture of the bytes it holds.
+        if (IsJournal(capture)) {
+            const JournalContents contents = ReadJournal(capture);
+            const QString damage = JournalDamageText(contents);
+            if (!damage.isEmpty())
+                std::fprintf(stderr, "ziv-sim: %s: %s\n", qPrintable(o.replay), qPrintable(damage));
+            capture = JournalBytes(contents);
+        }
+        lines = ReplayLines(capture, o.interval);
     }
 
     std::signal(SIGINT, onSignal);
