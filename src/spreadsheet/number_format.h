@@ -5,6 +5,8 @@
 // group separators of the locale passed in. Colours, fill characters and locale tags are accepted and
 // skipped: they change how a cell is painted, not which characters it shows.
 
+#include "spreadsheet/date_serial.h"
+
 #include <QLocale>
 #include <QString>
 
@@ -20,18 +22,6 @@ QString builtinNumberFormat(int index, const QLocale &locale = QLocale());
 // The "General" display of a number: at most 11 characters of digits and decimal point (a minus sign and
 // a leading zero not counted), switching to scientific notation for very large or very small values.
 QString formatGeneral(double value, const QLocale &locale);
-
-// The days of a date serial in the 1900 system (with its phantom 29 February 1900) or the 1904 system.
-struct SerialDateTime {
-    int year = 1900, month = 1, day = 0; // day 0 of January 1900 is serial 0 in the 1900 system
-    int dayOfWeek = 6;                   // 0 = Sunday
-    int hour = 0, minute = 0, second = 0;
-    double subSecond = 0; // fraction of the second, 0 <= x < 1
-};
-// False for serials before the start of the date system or past the year 9999.
-bool serialToDateTime(double serial, bool date1904, SerialDateTime &out);
-// The serial of a calendar date (time 0:00); the inverse of serialToDateTime for valid dates.
-double dateToSerial(int year, int month, int day, bool date1904);
 
 class NumberFormat {
 public:

@@ -74,5 +74,15 @@ constexpr std::uint16_t Bof3 = 0x0209;
 constexpr std::uint16_t Bof2 = 0x0009;
 constexpr std::uint16_t Array = 0x0221;
 constexpr std::uint16_t UseSelfs = 0x0160;
+constexpr std::uint16_t Table = 0x0236;
+constexpr std::uint16_t Font3 = 0x0231;   // BIFF3/4
+constexpr std::uint16_t Format3 = 0x001E; // BIFF2/3
+constexpr std::uint16_t Xf3 = 0x0243;     // BIFF3
+
+// What a BOF record says about the substream that follows it.
+constexpr std::uint16_t BofVersionBiff8 = 0x0600;
+constexpr std::uint16_t BofVersionBiff5 = 0x0500;
+constexpr std::uint16_t BofWorkbookGlobals = 0x0005;
+constexpr std::uint16_t BofWorksheet = 0x0010;
 
 } // namespace vireth::xls::rec

@@ -41,16 +41,16 @@ std::size_t minimumSize(std::uint16_t code, int biff) {
         return 2;
     case rec::Font:
         return biff >= 80 ? 16 : 15;
-    case 0x0231: // BIFF3/4 FONT
+    case rec::Font3:
         return 7;
     case rec::Format:
         return biff >= 80 ? 5 : 3;
-    case 0x001E: // BIFF3 FORMAT
+    case rec::Format3:
         return 1;
     case rec::Xf5:
         return biff >= 80 ? 20 : 16;
     case rec::Xf4:
-    case 0x0243:
+    case rec::Xf3:
         return 12;
     case rec::Style:
         return 4;
@@ -211,11 +211,11 @@ ReadResult BiffParser::run() {
     const std::uint16_t version = u16(d, 0);
     const std::uint16_t type = u16(d, 2);
     if (code == rec::Bof) {
-        if (version == 0x0600 || (version == 0 && d.size() >= 16))
+        if (version == rec::BofVersionBiff8 || (version == 0 && d.size() >= 16))
             biff_ = 80;
-        else if (version == 0x0500 || version == 0)
+        else if (version == rec::BofVersionBiff5 || version == 0)
             biff_ = 50;
-        else if (version > 0x0600 && d.size() >= 16)
+        else if (version > rec::BofVersionBiff8 && d.size() >= 16)
             biff_ = 80;
         else {
             fail(QStringLiteral("unsupported Excel version (BOF version 0x%1)")
@@ -232,7 +232,7 @@ ReadResult BiffParser::run() {
     cp_.setCodePage(1252);
 
     bool ok;
-    if (biff_ >= 50 && type == 0x0005) {
+    if (biff_ >= 50 && type == rec::BofWorkbookGlobals) {
         ok = readGlobals(r);
         if (ok) {
             for (const BoundSheet &bs : boundSheets_) {
@@ -244,7 +244,7 @@ ReadResult BiffParser::run() {
                 }
             }
         }
-    } else if (type == 0x0010 && biff_ < 80) {
+    } else if (type == rec::BofWorksheet && biff_ < 80) {
         ok = readBareWorksheet(r);
     } else {
         ok = fail(QStringLiteral("not a workbook: the stream holds no workbook globals (BOF type 0x%1)")
@@ -291,16 +291,16 @@ bool BiffParser::globalRecord(RecordReader &r) {
         wb_.date1904 = u16(d, 0) == 1;
         break;
     case rec::Font:
-    case 0x0231:
+    case rec::Font3:
         font(d);
         break;
     case rec::Format:
-    case 0x001E:
+    case rec::Format3:
         format(d, r.segments());
         break;
     case rec::Xf5:
     case rec::Xf4:
-    case 0x0243:
+    case rec::Xf3:
         xf(d);
         break;
     case rec::Style:
@@ -572,7 +572,7 @@ bool BiffParser::readSheet(const QString &name, std::uint8_t visibility, std::si
     }
     if (r.code() != rec::Bof)
         return damaged("a sheet does not start with a BOF record");
-    if (u16(r.data(), 2) != 0x0010)
+    if (u16(r.data(), 2) != rec::BofWorksheet)
         return true; // a chart or macro sheet listed as a worksheet: skipped like other non-worksheets
     const int sheet = wb_.addSheet(name);
     wb_.sheet(sheet).visibility = visibility;
@@ -599,11 +599,11 @@ bool BiffParser::readBareWorksheet(RecordReader &r) {
             return fail(QStringLiteral("the workbook is encrypted"));
         case rec::CodePage:
         case rec::DateMode:
-        case 0x0231:
+        case rec::Font3:
         case rec::Format:
-        case 0x001E:
+        case rec::Format3:
         case rec::Xf4:
-        case 0x0243:
+        case rec::Xf3:
             if (!globalRecord(r))
                 return false;
             break;
@@ -624,7 +624,7 @@ bool BiffParser::sheetRecord(RecordReader &r, int sheet, bool &done) {
     Sheet &s = wb_.sheet(sheet);
     const std::uint16_t code = r.code();
     if (pending_.active && code != rec::String && code != rec::ShrFmla && code != rec::Array &&
-        code != 0x0236 /* TABLE */)
+        code != rec::Table)
         finishPendingFormula(nullptr); // the result string is missing: keep an empty text
     switch (code) {
     case rec::Eof:
