@@ -39,34 +39,16 @@ TEST(XlsLibreOffice, ConvertsOurRewritesLikeTheOriginals) {
     for (const char *sub : {"rewritten", "a", "b", "profile"})
         ASSERT_TRUE(root.mkpath(QLatin1String(sub)));
 
-    QStringList originals, rewrites, names;
-    for (const QString &name : xls_test::fixtureNames()) {
-        const QString path = xls_test::fixtureDir() + QLatin1Char('/') + name;
-        const QByteArray expected = xls_test::readAll(path + QStringLiteral(".expected.txt"));
-        if (xls_test::records(expected).value(0).startsWith("error"))
-            continue;
-        const xls::ReadResult r = xls::readWorkbook(path);
-        ASSERT_TRUE(r.ok) << name.toStdString();
-        const QString out = root.filePath(QStringLiteral("rewritten/") + name);
-        QString error;
-        ASSERT_TRUE(xls::writeWorkbook(r.workbook, out, &error)) << error.toStdString();
-        originals << path;
-        rewrites << out;
-        names << name;
-    }
+    xls_test::Rewrites files;
+    ASSERT_EQ(xls_test::rewriteFixtures(root.filePath(QStringLiteral("rewritten")), &files), "");
+    const QStringList &originals = files.originals, &rewrites = files.rewrites, &names = files.names;
     ASSERT_GT(names.size(), 40);
     const QString profile = root.filePath(QStringLiteral("profile"));
     ASSERT_TRUE(convertToCsv(originals, root.filePath(QStringLiteral("a")), profile));
     ASSERT_TRUE(convertToCsv(rewrites, root.filePath(QStringLiteral("b")), profile));
 
-    // LibreOffice recalculates formulas on loading. In these files it recalculates formulas that we keep
-    // as their cached value (shared formulas, BIFF5 formulas, references through names or other
-    // sheets), and its result differs from the value Excel stored (VBA functions, ERROR.TYPE of #NULL!,
-    // GETPIVOTDATA). There our file shows what Excel saved: only the shape of the CSV is compared.
-    const QStringList recalculatedByLibreOffice = {
-        QStringLiteral("biff5_cp1251_ru.xls"), QStringLiteral("biff5_mac_cp10000.xls"),
-        QStringLiteral("error_types.xls"), QStringLiteral("formula_stress.xls"),
-        QStringLiteral("number_format.xls")};
+    // LibreOffice recalculates formulas on loading, and in some fixtures gets another result.
+    const QStringList &recalculatedByLibreOffice = xls_test::recalculatedElsewhere();
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
         const QString csv = QFileInfo(name).completeBaseName() + QStringLiteral(".csv");

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <optional>
 
 using namespace vireth;
 using namespace vireth::xls;
@@ -143,6 +144,102 @@ TEST(XlsRecordWriter, NumbersSurviveExactly) {
         const double got = back.workbook.value(0, row++, 0).number;
         EXPECT_EQ(std::memcmp(&got, &v, sizeof v), 0) << v << " came back as " << got;
     }
+}
+
+// The RK form chosen for a number, as bytes of the record: 30-bit integers, hundredths, the top 30 bits
+// of the double, or none when nothing gives the number back exactly.
+TEST(XlsRkEncoder, ChoosesTheExactFormOrNone) {
+    const struct {
+        double value;
+        std::optional<std::uint32_t> rk;
+    } cases[] = {
+        {0.0, 0x00000002u},
+        {1.0, 0x00000006u},
+        {-1.0, 0xFFFFFFFEu},
+        {536870911.0, 0x7FFFFFFEu},  // the largest 30-bit integer
+        {-536870912.0, 0x80000002u}, // the smallest
+        {536870912.0, 0x41C00000u},  // 2^29 no longer fits as an integer, but its double is short
+        {71.79, 0x0000702Fu},        // 7179 hundredths, though 71.79 * 100 is 7179.000000000001
+        {64.57, 0x000064E7u},        // and 64.57 * 100 is 6456.999999999999
+        {0.01, 0x00000007u},
+        {-45.67, 0xFFFFB8A7u},
+        {5368709.11, 0x7FFFFFFFu}, // the largest hundredths
+        {0.5, 0x3FE00000u},        // top 30 bits of the double
+        {-0.0, 0x80000000u},       // keeps its sign
+        {1.5, 0x3FF80000u},
+        {5368709.12, 0x41C00001u}, // out of range as hundredths, but 100 times it is 2^29: its double / 100
+        {0.001, std::nullopt},
+        {1e300, std::nullopt},
+        {45292.541666666664, std::nullopt},
+        {0.30000000000000004, std::nullopt},
+        {std::numeric_limits<double>::infinity(), std::nullopt},
+        {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+    };
+    for (const auto &c : cases) {
+        std::uint32_t rk = 0xDEADBEEF;
+        const bool fits = encodeRk(c.value, &rk);
+        ASSERT_EQ(fits, c.rk.has_value()) << c.value;
+        if (!fits)
+            continue;
+        EXPECT_EQ(rk, *c.rk) << c.value;
+        const double back = decodeRk(rk);
+        EXPECT_EQ(std::memcmp(&back, &c.value, sizeof back), 0) << c.value;
+    }
+}
+
+// The records of the sheet's cells, as (code, body) pairs, from a stream with one worksheet.
+std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> cellRecords(const std::vector<std::uint8_t> &s) {
+    std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> out;
+    RecordReader r(view(s));
+    bool inSheet = false;
+    while (r.next()) {
+        if (r.code() == rec::Dimensions)
+            inSheet = true;
+        else if (r.code() == rec::Window2)
+            break;
+        else if (inSheet && r.code() != rec::Row)
+            out.emplace_back(r.code(), std::vector<std::uint8_t>(r.data().begin(), r.data().end()));
+    }
+    return out;
+}
+
+// A row is written as Excel writes it: adjacent RK numbers in one MULRK, adjacent blanks in one MULBLANK,
+// single ones as RK and BLANK, numbers without an RK form as NUMBER; a gap in the columns ends a run.
+TEST(XlsRecordWriter, RowsGoOutInRunsOfNumbersAndBlanks) {
+    Workbook wb;
+    const std::uint16_t a = wb.xfWithFormat(15, QStringLiteral("0.00"));
+    const std::uint16_t b = wb.xfWithFormat(15, QStringLiteral("0.0"));
+    ASSERT_EQ(a, 21);
+    ASSERT_EQ(b, 22);
+    wb.setNumber(0, 2, 0, 1, 15);
+    wb.setNumber(0, 2, 1, 2.5, b);
+    wb.setNumber(0, 2, 2, 1e300, 15);
+    wb.setNumber(0, 2, 3, 3, 15);
+    wb.setBlank(0, 2, 4, a);
+    wb.setBlank(0, 2, 5, b);
+    wb.setText(0, 2, 6, QStringLiteral("x"));
+    wb.setBlank(0, 2, 7, a);
+    wb.setNumber(0, 2, 8, 71.79, 15);
+    wb.setNumber(0, 2, 10, 7, 15);
+    using R = std::vector<std::uint8_t>;
+    const std::vector<std::pair<std::uint16_t, R>> expected = {
+        {rec::MulRk, {2, 0, 0, 0, 15, 0, 0x06, 0, 0, 0, 22, 0, 0, 0, 0x04, 0x40, 1, 0}},
+        {rec::Number, {2, 0, 2, 0, 15, 0, 0x9C, 0x75, 0x00, 0x88, 0x3C, 0xE4, 0x37, 0x7E}},
+        {rec::Rk, {2, 0, 3, 0, 15, 0, 0x0E, 0, 0, 0}},
+        {rec::MulBlank, {2, 0, 4, 0, 21, 0, 22, 0, 5, 0}},
+        {rec::LabelSst, {2, 0, 6, 0, 15, 0, 0, 0, 0, 0}},
+        {rec::Blank, {2, 0, 7, 0, 21, 0}},
+        {rec::Rk, {2, 0, 8, 0, 15, 0, 0x2F, 0x70, 0, 0}},
+        {rec::Rk, {2, 0, 10, 0, 15, 0, 0x1E, 0, 0, 0}},
+    };
+    const std::vector<std::uint8_t> stream = buildWorkbookStream(wb);
+    EXPECT_EQ(cellRecords(stream), expected);
+    const ReadResult back = readBiffStream(view(stream));
+    ASSERT_TRUE(back.ok) << back.error.toStdString();
+    EXPECT_EQ(back.workbook.value(0, 2, 1).number, 2.5);
+    EXPECT_EQ(back.workbook.value(0, 2, 1).xf, b);
+    EXPECT_EQ(back.workbook.cell(0, 2, 5)->xf, b);
+    EXPECT_EQ(back.workbook.value(0, 2, 8).number, 71.79);
 }
 
 TEST(XlsDump, NumbersPrintLikeTheOracle) {

@@ -9,6 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "spreadsheet/xls/xls_reader.h"
+#include "spreadsheet/xls/xls_writer.h"
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -85,6 +88,42 @@ inline std::string compareDumps(const QByteArray &expected, const QByteArray &ac
     if (e.size() != a.size())
         diff += std::to_string(e.size()) + " expected records, " + std::to_string(a.size()) + " actual\n";
     return diff;
+}
+
+// The fixtures that both readers accept, each with our rewrite of it in outDir: for the checks that hand
+// both files to another program. "" when all went well, else what failed.
+struct Rewrites {
+    QStringList originals, rewrites, names;
+};
+inline std::string rewriteFixtures(const QString &outDir, Rewrites *out) {
+    for (const QString &name : fixtureNames()) {
+        const QString path = fixtureDir() + QLatin1Char('/') + name;
+        if (records(readAll(path + QStringLiteral(".expected.txt"))).value(0).startsWith("error"))
+            continue;
+        const vireth::xls::ReadResult r = vireth::xls::readWorkbook(path);
+        if (!r.ok)
+            return name.toStdString() + ": " + r.error.toStdString();
+        const QString rewritten = outDir + QLatin1Char('/') + name;
+        QString error;
+        if (!vireth::xls::writeWorkbook(r.workbook, rewritten, &error))
+            return name.toStdString() + ": " + error.toStdString();
+        out->originals << path;
+        out->rewrites << rewritten;
+        out->names << name;
+    }
+    return {};
+}
+
+// Fixtures in which other programs recalculate formulas that we keep as their cached value (shared
+// formulas, BIFF5 formulas, references through names or other sheets), and their result differs from
+// the value Excel stored (VBA functions, ERROR.TYPE of #NULL!, GETPIVOTDATA, NOW). There our file shows
+// what Excel saved: only the shape of what they make of it can be compared.
+inline const QStringList &recalculatedElsewhere() {
+    static const QStringList names = {
+        QStringLiteral("biff5_cp1251_ru.xls"), QStringLiteral("biff5_mac_cp10000.xls"),
+        QStringLiteral("error_types.xls"), QStringLiteral("formula_stress.xls"),
+        QStringLiteral("number_format.xls")};
+    return names;
 }
 
 } // namespace xls_test

@@ -15,6 +15,19 @@ double f64(Bytes b, std::size_t at) {
     return d;
 }
 
+double decodeRk(std::uint32_t rk) {
+    double d;
+    if (rk & 0x02) {
+        d = double(std::int32_t(rk) >> 2);
+    } else {
+        const std::uint64_t bits = std::uint64_t(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&d, &bits, sizeof d);
+    }
+    if (rk & 0x01)
+        d /= 100.0;
+    return d;
+}
+
 namespace {
 
 // Records whose CONTINUE carries nothing but more bytes of the same structure.

@@ -25,6 +25,8 @@ inline std::uint32_t u32(Bytes b, std::size_t at) {
            (std::uint32_t(b[at + 3]) << 24);
 }
 double f64(Bytes b, std::size_t at);
+// The number an RK field holds (Excel's 4-byte number form).
+double decodeRk(std::uint32_t rk);
 
 class RecordReader {
 public:

@@ -1,6 +1,7 @@
 #include "spreadsheet/xls/record_writer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace vireth::xls {
@@ -18,11 +19,56 @@ RecordBody &RecordBody::u32(std::uint32_t v) {
 }
 
 RecordBody &RecordBody::f64(double v) {
+    std::uint8_t bytes[8];
+    putF64(bytes, v);
+    b_.insert(b_.end(), bytes, bytes + 8);
+    return *this;
+}
+
+std::uint8_t *putF64(std::uint8_t *p, double v) {
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     for (int i = 0; i < 8; ++i)
-        b_.push_back(std::uint8_t(bits >> (8 * i)));
-    return *this;
+        p[i] = std::uint8_t(bits >> (8 * i));
+    return p + 8;
+}
+
+bool encodeRk(double v, std::uint32_t *rk) {
+    if (!std::isfinite(v))
+        return false;
+    const auto exact = [v, rk](std::uint32_t r) {
+        const double d = decodeRk(r);
+        if (std::memcmp(&d, &v, sizeof d) != 0)
+            return false;
+        *rk = r;
+        return true;
+    };
+    // A 30-bit signed integer, shifted left by the two flag bits.
+    const auto integer = [](double x, std::uint32_t flags, std::uint32_t *r) {
+        if (!(x >= -536870912.0 && x <= 536870911.0))
+            return false;
+        *r = (std::uint32_t(std::int32_t(x)) << 2) | flags;
+        return true;
+    };
+    // The top 30 bits of a double whose other bits are all zero.
+    const auto truncated = [](double x, std::uint32_t flags, std::uint32_t *r) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        if ((bits & 0x00000003FFFFFFFFull) != 0)
+            return false;
+        *r = std::uint32_t(bits >> 32) | flags;
+        return true;
+    };
+    std::uint32_t r;
+    if (v == std::floor(v) && integer(v, 0x02, &r) && exact(r))
+        return true;
+    if (truncated(v, 0x00, &r) && exact(r))
+        return true;
+    // Hundredths: a time of 71.79 is 7179 / 100, though 71.79 * 100 is not quite 7179 in binary.
+    const double scaled = std::round(v * 100.0);
+    if (integer(scaled, 0x03, &r) && exact(r))
+        return true;
+    return truncated(v * 100.0, 0x01, &r) && exact(r);
 }
 
 RecordBody &RecordBody::bytes(const void *data, std::size_t n) {

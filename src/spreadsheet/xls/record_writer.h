@@ -3,6 +3,8 @@
 // allows split into CONTINUE records, and strings split between characters with their flag byte
 // repeated at the start of each CONTINUE, as readers of BIFF8 expect.
 
+#include "spreadsheet/xls/record_reader.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -39,11 +41,39 @@ private:
 // True when every character fits into one byte (the compressed form of BIFF8 strings).
 bool fitsLatin1(const QString &s);
 
+// Little-endian fields written at p; each returns the position after the field.
+inline std::uint8_t *putU16(std::uint8_t *p, std::uint16_t v) {
+    p[0] = std::uint8_t(v);
+    p[1] = std::uint8_t(v >> 8);
+    return p + 2;
+}
+inline std::uint8_t *putU32(std::uint8_t *p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = std::uint8_t(v >> (8 * i));
+    return p + 4;
+}
+std::uint8_t *putF64(std::uint8_t *p, double v);
+
+// The RK form of a number (Excel's 4-byte number), when it gives back exactly the same double: a 30-bit
+// integer, hundredths of one, or the top 30 bits of the double, each possibly divided by 100.
+bool encodeRk(double v, std::uint32_t *rk);
+
 class BiffStream {
 public:
     // Appends a record; a body longer than MaxBiff8Body continues in CONTINUE records.
     void record(std::uint16_t code, const RecordBody &body) { record(code, body.data(), body.size()); }
     void record(std::uint16_t code, const std::uint8_t *data, std::size_t size);
+    // Appends the header of a record whose body of size bytes (at most MaxBiff8Body) the caller then
+    // writes in place at the returned position, before anything else is appended.
+    std::uint8_t *appendRecord(std::uint16_t code, std::size_t size) {
+        const std::size_t at = out_.size();
+        out_.resize(at + 4 + size);
+        std::uint8_t *p = out_.data() + at;
+        putU16(p, code);
+        putU16(p + 2, std::uint16_t(size));
+        return p + 4;
+    }
+    void reserve(std::size_t bytes) { out_.reserve(bytes); }
     void patchU32(std::size_t at, std::uint32_t v);
     std::size_t size() const { return out_.size(); }
     const std::vector<std::uint8_t> &bytes() const { return out_; }

@@ -13,17 +13,6 @@ namespace vireth::xls {
 
 namespace {
 
-double decodeRk(std::uint32_t v) {
-    double d;
-    if (v & 0x02) {
-        d = double(std::int32_t(v) >> 2);
-    } else {
-        const std::uint64_t bits = std::uint64_t(v & 0xFFFFFFFCu) << 32;
-        std::memcpy(&d, &bits, sizeof d);
-    }
-    return (v & 0x01) ? d / 100.0 : d;
-}
-
 // The smallest body each record must have before any of its fields is read.
 std::size_t minimumSize(std::uint16_t code, int biff) {
     switch (code) {

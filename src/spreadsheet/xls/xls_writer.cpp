@@ -29,52 +29,13 @@ void simple(BiffStream &out, std::uint16_t code, std::uint16_t value) {
     out.record(code, b);
 }
 
-// RK: a compact number form for integers and for values with few decimals. Only used when it gives
-// back exactly the same double.
-bool encodeRk(double v, std::uint32_t *rk) {
-    auto decodes = [v](std::uint32_t r) {
-        double d;
-        if (r & 0x02) {
-            d = double(std::int32_t(r) >> 2);
-        } else {
-            const std::uint64_t bits = std::uint64_t(r & 0xFFFFFFFCu) << 32;
-            std::memcpy(&d, &bits, sizeof d);
-        }
-        if (r & 0x01)
-            d /= 100.0;
-        return std::memcmp(&d, &v, sizeof d) == 0;
-    };
-    if (!std::isfinite(v))
-        return false;
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    if ((bits & 0x00000003FFFFFFFFull) == 0 && decodes(std::uint32_t(bits >> 32))) {
-        *rk = std::uint32_t(bits >> 32);
-        return true;
-    }
-    constexpr double limit = 536870911.0; // 2^29 - 1: a 30-bit signed integer
-    if (v == std::floor(v) && std::fabs(v) <= limit) {
-        const auto r = std::uint32_t(std::int32_t(v) * 4) | 0x02;
-        if (decodes(r)) {
-            *rk = r;
-            return true;
-        }
-    }
-    const double scaled = v * 100.0;
-    if (scaled == std::floor(scaled) && std::fabs(scaled) <= limit) {
-        const auto r = std::uint32_t(std::int32_t(scaled) * 4) | 0x03;
-        if (decodes(r)) {
-            *rk = r;
-            return true;
-        }
-    }
-    return false;
-}
-
 struct SharedStrings {
     std::vector<std::int32_t> sstIndex; // by pool id; -1 = not used
     std::vector<std::uint32_t> order;   // pool ids in SST order
     std::uint32_t references = 0;
+    std::size_t cells = 0;         // cells of all worksheets, for sizing the output once
+    std::size_t rows = 0;          // rows of all worksheets
+    std::size_t textUnits = 0;     // UTF-16 units of the texts in the SST
 };
 
 SharedStrings collectStrings(const Workbook &wb) {
@@ -83,15 +44,19 @@ SharedStrings collectStrings(const Workbook &wb) {
     for (const Sheet &sh : wb.sheets()) {
         if (sh.kind != Sheet::Kind::Worksheet)
             continue;
-        for (const Row &r : sh.rows)
+        s.rows += sh.rows.size();
+        for (const Row &r : sh.rows) {
+            s.cells += r.cells.size();
             for (const Cell &c : r.cells)
                 if (c.type == CellType::Text) {
                     ++s.references;
                     if (s.sstIndex[c.text] < 0) {
                         s.sstIndex[c.text] = std::int32_t(s.order.size());
                         s.order.push_back(c.text);
+                        s.textUnits += std::size_t(wb.strings().at(c.text).size());
                     }
                 }
+        }
     }
     return s;
 }
@@ -141,35 +106,29 @@ void writeLongString(BiffStream &out, std::uint16_t code, const RecordBody &pref
     r.string(text);
 }
 
-void writeCell(BiffStream &out, const Workbook &wb, const Sheet &sh, int row, const Cell &c,
-               const SharedStrings &strings) {
-    RecordBody b;
-    b.u16(std::uint16_t(row)).u16(c.col).u16(c.xf);
+// Cells that are neither numbers nor blanks, one record each.
+void writeCell(BiffStream &out, const Sheet &sh, std::uint16_t row, const Cell &c, const SharedStrings &strings) {
     switch (c.type) {
     case CellType::Empty:
-        out.record(rec::Blank, b);
-        break;
-    case CellType::Number: {
-        std::uint32_t rk;
-        if (encodeRk(c.number, &rk)) {
-            b.u32(rk);
-            out.record(rec::Rk, b);
-        } else {
-            b.f64(c.number);
-            out.record(rec::Number, b);
-        }
+    case CellType::Number:
+        break; // written in runs by writeRowCells
+    case CellType::Text: {
+        std::uint8_t *p = out.appendRecord(rec::LabelSst, 10);
+        p = putU16(putU16(putU16(p, row), c.col), c.xf);
+        putU32(p, std::uint32_t(strings.sstIndex[c.text]));
         break;
     }
-    case CellType::Text:
-        b.u32(std::uint32_t(strings.sstIndex[c.text]));
-        out.record(rec::LabelSst, b);
-        break;
     case CellType::Boolean:
-    case CellType::Error:
-        b.u8(c.small).u8(c.type == CellType::Error ? 1 : 0);
-        out.record(rec::BoolErr, b);
+    case CellType::Error: {
+        std::uint8_t *p = out.appendRecord(rec::BoolErr, 8);
+        p = putU16(putU16(putU16(p, row), c.col), c.xf);
+        p[0] = c.small;
+        p[1] = c.type == CellType::Error ? 1 : 0;
         break;
+    }
     case CellType::Formula: {
+        RecordBody b;
+        b.u16(row).u16(c.col).u16(c.xf);
         const Formula &f = sh.formulas[c.formula];
         const CachedValue &v = f.cached;
         switch (v.type) {
@@ -197,7 +156,60 @@ void writeCell(BiffStream &out, const Workbook &wb, const Sheet &sh, int row, co
         break;
     }
     }
-    (void)wb;
+}
+
+// The cells of one row as Excel writes them: numbers that fit as RK, runs of them in adjacent columns as
+// one MULRK, other numbers as NUMBER, runs of blank cells as one MULBLANK.
+void writeRowCells(BiffStream &out, const Sheet &sh, std::uint16_t row, const std::vector<Cell> &cells,
+                   const SharedStrings &strings) {
+    // The end of the run of cells from i on in adjacent columns that pass the test.
+    const auto runEnd = [&cells](std::size_t i, auto &&test) {
+        std::size_t j = i + 1;
+        while (j < cells.size() && cells[j].col == cells[j - 1].col + 1 && test(cells[j], j - i))
+            ++j;
+        return j;
+    };
+    std::uint32_t rks[Workbook::MaxCols];
+    const std::size_t n = cells.size();
+    for (std::size_t i = 0; i < n;) {
+        const Cell &c = cells[i];
+        if (c.type == CellType::Empty) {
+            const std::size_t end = runEnd(i, [](const Cell &x, std::size_t) { return x.type == CellType::Empty; });
+            if (end - i == 1) {
+                std::uint8_t *p = out.appendRecord(rec::Blank, 6);
+                putU16(putU16(putU16(p, row), c.col), c.xf);
+            } else {
+                std::uint8_t *p = out.appendRecord(rec::MulBlank, 6 + 2 * (end - i));
+                p = putU16(putU16(p, row), c.col);
+                for (std::size_t k = i; k < end; ++k)
+                    p = putU16(p, cells[k].xf);
+                putU16(p, cells[end - 1].col);
+            }
+            i = end;
+        } else if (c.type == CellType::Number && encodeRk(c.number, &rks[0])) {
+            const std::size_t end = runEnd(i, [&rks](const Cell &x, std::size_t k) {
+                return x.type == CellType::Number && k < Workbook::MaxCols && encodeRk(x.number, &rks[k]);
+            });
+            if (end - i == 1) {
+                std::uint8_t *p = out.appendRecord(rec::Rk, 10);
+                putU32(putU16(putU16(putU16(p, row), c.col), c.xf), rks[0]);
+            } else {
+                std::uint8_t *p = out.appendRecord(rec::MulRk, 6 + 6 * (end - i));
+                p = putU16(putU16(p, row), c.col);
+                for (std::size_t k = i; k < end; ++k)
+                    p = putU32(putU16(p, cells[k].xf), rks[k - i]);
+                putU16(p, cells[end - 1].col);
+            }
+            i = end;
+        } else if (c.type == CellType::Number) {
+            std::uint8_t *p = out.appendRecord(rec::Number, 14);
+            putF64(putU16(putU16(putU16(p, row), c.col), c.xf), c.number);
+            ++i;
+        } else {
+            writeCell(out, sh, row, c, strings);
+            ++i;
+        }
+    }
 }
 
 void writeRow(BiffStream &out, const Sheet &sh, int index, const Row &r) {
@@ -220,7 +232,7 @@ void writeRow(BiffStream &out, const Sheet &sh, int index, const Row &r) {
     out.record(rec::Row, b);
 }
 
-void writeSheet(BiffStream &out, const Workbook &wb, const Sheet &sh, bool active,
+void writeSheet(BiffStream &out, const Sheet &sh, bool active,
                 const SharedStrings &strings) {
     out.record(rec::Bof, bof(0x0010));
     simple(out, rec::CalcMode, 1);
@@ -310,8 +322,7 @@ void writeSheet(BiffStream &out, const Workbook &wb, const Sheet &sh, bool activ
                 writeRow(out, sh, r, row);
         }
         for (int r = block; r < end; ++r)
-            for (const Cell &c : sh.rows[std::size_t(r)].cells)
-                writeCell(out, wb, sh, r, c, strings);
+            writeRowCells(out, sh, std::uint16_t(r), sh.rows[std::size_t(r)].cells, strings);
     }
     {
         RecordBody b;
@@ -367,6 +378,10 @@ std::vector<QString> validSheetNames(const Workbook &wb) {
 std::vector<std::uint8_t> buildWorkbookStream(const Workbook &wb) {
     BiffStream out;
     const SharedStrings strings = collectStrings(wb);
+    // One allocation for the whole stream: no cell record is longer than a NUMBER (14 bytes) except
+    // formulas, which the margin and the growth of the buffer cover. Pages never touched cost nothing.
+    out.reserve(65536 + strings.cells * 14 + strings.rows * 20 + strings.textUnits * 2 +
+                strings.order.size() * 3);
     const std::vector<QString> names = validSheetNames(wb);
     std::vector<const Sheet *> sheets;
     for (const Sheet &s : wb.sheets())
@@ -469,7 +484,7 @@ std::vector<std::uint8_t> buildWorkbookStream(const Workbook &wb) {
 
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         out.patchU32(patches[i], std::uint32_t(out.size()));
-        writeSheet(out, wb, *sheets[i], i == activeSheet, strings);
+        writeSheet(out, *sheets[i], i == activeSheet, strings);
     }
     return std::move(out.bytes());
 }
