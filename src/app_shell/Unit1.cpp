@@ -12,6 +12,7 @@
 #include "app_shell/shortcut_keys.h"
 #include "app_shell/timing_event_window.h"
 #include "platform/message_box.h"
+#include "timing_link/timing_journal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -155,6 +156,26 @@ void TForm1::WriteLogFiles() {
     }
 }
 
+void TForm1::OpenJournal() {
+    if (Journal)
+        return;
+    Journal = std::make_unique<vireth::TimingJournal>(GetUserDocumentsDir());
+    connect(Journal.get(), &vireth::TimingJournal::writeFailed, this, [this](const QString &reason) {
+        AddLogLine(QStringLiteral("Journal not written: %1 (%2)")
+                       .arg(QDir::toNativeSeparators(Journal->FilePath()), reason));
+    });
+    Journal->Open();
+    Journal->AppendNote(QStringLiteral("Torvalo Vireth started"));
+}
+
+void TForm1::LogJournal() {
+    const QString path = QDir::toNativeSeparators(Journal->FilePath());
+    if (Journal->IsOpen())
+        AddLogLine(QStringLiteral("Journal: ") + path);
+    else
+        AddLogLine(QStringLiteral("Journal not written: %1 (%2)").arg(path, Journal->ErrorText()));
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Start-up
 
@@ -210,6 +231,8 @@ void TForm1::FormCreate(QObject *Sender) {
     // 8. The serial timing port and the ports present.
     TimingPort = std::make_unique<TKXComThread>(nullptr);
     TimingPort->SetPacketSize(1);
+    OpenJournal();
+    TimingPort->SetJournal(Journal.get());
     vireth::EnumComDevices(portNames);
     // Sorted as text, as the operator reads them: COM10 before COM2.
     std::stable_sort(portNames.begin(), portNames.end(), [](const QString &a, const QString &b) {
@@ -308,6 +331,7 @@ void TForm1::FormCreate(QObject *Sender) {
 
     // 25. The column settings.
     LogSettings();
+    LogJournal();
 
     // 26 - 28.
     RepeatCount = 0;
@@ -405,6 +429,8 @@ void TForm1::ZIVCBChange(QObject *Sender) {
     if (TimingPort->ok()) {
         WriteRegistryInteger(key::Key, key::ComPort, TimingPort->Port());
         AddLogLine(MessageTexts[msg::ComportOpened]);
+        Journal->AppendNote(
+            QStringLiteral("COM%1 opened at %2 baud").arg(TimingPort->Port()).arg(TimingPort->Baud()));
     } else {
         AddLogLine(MessageTexts[msg::PortOpenError]);
     }

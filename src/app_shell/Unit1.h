@@ -30,6 +30,10 @@ class QTimer;
 
 using vireth::TKXComThread;
 
+namespace vireth {
+class TimingJournal;
+}
+
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
@@ -117,6 +121,9 @@ public:
 
     // ---- Runtime state
     std::unique_ptr<TKXComThread> TimingPort;
+    // Every byte the timing port receives, in the documents folder; lives as long as the window, across
+    // language restarts.
+    std::unique_ptr<vireth::TimingJournal> Journal;
     QString TimeNumberFormat = QStringLiteral("0.00");
     QString PointsNumberFormat = QStringLiteral("0.00");
     TMessageTexts MessageTexts;
@@ -209,6 +216,8 @@ private:
     void FitLabels();
     void ApplyCaption();
     void WriteLogFiles();
+    void OpenJournal();
+    void LogJournal();
     int StoredWindowState() const;
     void FinishCloseWithoutQuestion(int attempts);
     void BecomeUnattended();

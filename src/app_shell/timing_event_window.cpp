@@ -2,6 +2,7 @@
 
 #include "app_shell/Unit1.h"
 #include "app_shell/ansi_codepage.h"
+#include "timing_link/timing_journal.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -43,6 +44,10 @@ void TimingEventWindow::setDataTimeoutEnabled(bool enabled) {
 
 void TimingEventWindow::log(const QString &line) {
     m_form.AddLogLine(line);
+    // The handler logs what it writes or deletes: the bytes behind it go to the disk now, not within
+    // the second.
+    if (m_form.Journal)
+        m_form.Journal->Sync();
 }
 void TimingEventWindow::logZiv(const QString &line) {
     m_form.AddZivLogLine(line);

@@ -1,6 +1,7 @@
 #include "timing_link/KXCom.h"
 
 #include "platform/message_box.h"
+#include "timing_link/timing_journal.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -270,6 +271,8 @@ void TKXComThread::KXComPortRxChar(QObject *Sender) {
             chunk.clear();
         }
     }
+    if (FJournal)
+        FJournal->Append(chunk);
     if (FDebugStream && !chunk.isEmpty())
         FDebugStream->write(chunk);
     FDecoder.Feed(Sender, chunk, *this);

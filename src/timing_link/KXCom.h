@@ -19,6 +19,8 @@ class QTimer;
 
 namespace vireth {
 
+class TimingJournal;
+
 class TKXComThread : public TComPort, public TTimingEvents {
     Q_OBJECT
     // Published properties; the defaults declared for them (what a form would store) are below.
@@ -68,6 +70,9 @@ public:
     QString DebugFile() const { return FDebugFileName; }
     void SetDebugFile(const QString &name);
     bool SendFileInProgress() const { return FSendFileInProgress; }
+    // The journal that every received byte goes to before it is decoded (none: nullptr). Not owned.
+    void SetJournal(TimingJournal *journal) { FJournal = journal; }
+    TimingJournal *Journal() const { return FJournal; }
 
     // Opens the port (raising DTR and starting the poll timer); failures end in the silent abort.
     void OpenPort();
@@ -111,6 +116,7 @@ private:
     bool FHWHandshake = false;
     QString FDebugFileName;
     std::unique_ptr<QFile> FDebugStream;
+    TimingJournal *FJournal = nullptr;
     std::unique_ptr<QFile> FSendStream;
     bool FSendFileInProgress = false;
     int32_t FSendFileSize = 0;

@@ -6,6 +6,7 @@
 #include "platform/message_box.h"
 #include "timing_link/KXCom.h"
 #include "timing_link/timing_event_format.h"
+#include "timing_link/timing_journal.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,35 @@ protected:
 };
 
 } // namespace
+
+TEST_F(KXComPty, JournalHoldsEveryReceivedByteBeforeTheLineIsHandled) {
+    QTemporaryDir docs;
+    ASSERT_TRUE(docs.isValid());
+    TimingJournal journal(docs.path());
+    ASSERT_TRUE(journal.Open());
+    port.SetJournal(&journal);
+    const auto journalled = [&] {
+        QFile file(journal.FilePath());
+        return file.open(QIODevice::ReadOnly) ? JournalBytes(ReadJournal(file.readAll())) : QByteArray();
+    };
+    QByteArray inJournalAtEvent;
+    port.OnZIVReceived = [&](QObject *, char, int32_t, char, int32_t, int32_t, const char *) {
+        inJournalAtEvent = journalled();
+    };
+    open();
+    QByteArray sent;
+    for (int i = 0; i < 256; ++i)
+        sent.append(static_cast<char>(i));
+    sent += kLine.left(5);
+    ASSERT_TRUE(pty.write(sent));
+    PumpFor(30);
+    ASSERT_TRUE(pty.write(kLine.mid(5)));
+    sent += kLine.mid(5);
+    ASSERT_TRUE(WaitFor([&] { return inJournalAtEvent.endsWith(kLine); }));
+    ASSERT_TRUE(WaitFor([&] { return journalled().size() == sent.size(); }));
+    EXPECT_TRUE(journalled() == sent);
+    port.ClosePort();
+}
 
 TEST_F(KXComPty, OpensByComNumberAndDecodesLinesSplitAcrossReads) {
     log.hook(port, false, false, true, false);
