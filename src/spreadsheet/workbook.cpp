@@ -378,20 +378,38 @@ void Workbook::permuteRows(int sheet, int firstRow, int firstCol, int lastCol,
     if (s.rows.size() < std::size_t(firstRow + n))
         s.rows.resize(std::size_t(firstRow + n));
 
-    // Take the moving part of each row out, then put it back in its new place.
-    std::vector<std::vector<Cell>> moving(static_cast<std::size_t>(n));
+    // Take the moving part of each row that changes out into one buffer, then put it back in its new
+    // place: one allocation for the whole block instead of one per row. Rows that keep their place are
+    // not touched (after a finish, most of a sorted list stays where it was).
+    const auto stays = [&](int i) { return order[std::size_t(i)] == firstRow + i; };
+    std::vector<std::size_t> start(std::size_t(n) + 1, 0);
+    std::size_t total = 0;
     for (int i = 0; i < n; ++i) {
+        start[std::size_t(i)] = total;
+        if (!stays(i)) {
+            const auto &cells = s.rows[std::size_t(firstRow + i)].cells;
+            total += std::size_t(findInRow(cells, lastCol + 1) - findInRow(cells, firstCol));
+        }
+    }
+    start[std::size_t(n)] = total;
+    std::vector<Cell> moving;
+    moving.reserve(total);
+    for (int i = 0; i < n; ++i) {
+        if (stays(i))
+            continue;
         auto &cells = s.rows[std::size_t(firstRow + i)].cells;
-        auto first = findInRow(cells, firstCol);
-        auto last = findInRow(cells, lastCol + 1);
-        moving[std::size_t(i)].assign(first, last);
+        const auto first = findInRow(cells, firstCol);
+        const auto last = findInRow(cells, lastCol + 1);
+        moving.insert(moving.end(), first, last);
         cells.erase(first, last);
     }
     for (int i = 0; i < n; ++i) {
+        if (stays(i))
+            continue;
         auto &cells = s.rows[std::size_t(firstRow + i)].cells;
-        const auto &src = moving[std::size_t(order[std::size_t(i)] - firstRow)];
-        auto at = findInRow(cells, firstCol);
-        cells.insert(at, src.begin(), src.end());
+        const std::size_t src = std::size_t(order[std::size_t(i)] - firstRow);
+        cells.insert(findInRow(cells, firstCol), moving.begin() + std::ptrdiff_t(start[src]),
+                     moving.begin() + std::ptrdiff_t(start[src + 1]));
     }
 }
 

@@ -133,6 +133,24 @@ TEST(WorkbookModel, PermuteRowsMovesOnlyTheGivenColumns) {
     }
 }
 
+// Rows of different lengths where only some change place: each row gets exactly the cells of its
+// source, the others keep theirs.
+TEST(WorkbookModel, PermuteRowsMovesUnevenRowsAndLeavesTheOthers) {
+    Workbook wb;
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c <= r; ++c)
+            wb.setNumber(0, 10 + r, c, r * 10 + c);
+    const std::vector<int> order = {13, 11, 12, 10, 14, 15}; // row 15 is empty
+    wb.permuteRows(0, 10, 0, 9, order);
+    for (int r = 0; r < 6; ++r) {
+        const int src = order[std::size_t(r)] - 10;
+        const auto row = wb.rowCells(0, 10 + r);
+        ASSERT_EQ(row.size(), std::size_t(src < 5 ? src + 1 : 0)) << "row " << r;
+        for (const Cell &c : row)
+            EXPECT_EQ(c.number, src * 10 + c.col) << "row " << r;
+    }
+}
+
 TEST(WorkbookModel, PermuteRowsRefusesWhatIsNotAPermutation) {
     Workbook wb;
     wb.setNumber(0, 0, 0, 1);

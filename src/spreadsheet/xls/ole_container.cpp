@@ -152,15 +152,16 @@ StreamResult readWorkbookStream(const QString &path) {
         r.error = QStringLiteral("file too large for a workbook");
         return r;
     }
-    const QByteArray bytes = f.readAll();
-    if (bytes.size() != f.size()) {
+    // Read in one piece of the file's size: readAll() grows its buffer step by step to twice that.
+    QByteArray bytes(qsizetype(f.size()), Qt::Uninitialized);
+    if (f.read(bytes.data(), bytes.size()) != bytes.size()) {
         r.error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
         return r;
     }
     return extractWorkbookStream(bytes);
 }
 
-bool buildCompoundFile(const QByteArray &workbookStream, QByteArray *file, QString *error) {
+bool buildCompoundFile(std::vector<std::uint8_t> workbookStream, QByteArray *file, QString *error) {
     gsf_init();
     GPtr<GsfOutput> memory(gsf_output_memory_new());
     GPtr<GsfOutfile> ole(gsf_outfile_msole_new(memory.get()));
@@ -169,11 +170,12 @@ bool buildCompoundFile(const QByteArray &workbookStream, QByteArray *file, QStri
         return false;
     }
     GPtr<GsfOutput> stream(gsf_outfile_new_child(ole.get(), "Workbook", FALSE));
-    bool ok = stream && gsf_output_write(stream.get(), size_t(workbookStream.size()),
-                                         reinterpret_cast<const guint8 *>(workbookStream.constData()));
+    bool ok = stream && gsf_output_write(stream.get(), workbookStream.size(), workbookStream.data());
     // Close every output explicitly: closing is what writes the directory and the allocation tables.
     if (stream)
         ok = gsf_output_close(stream.get()) && ok;
+    // The container holds its own copy now: at most two copies of a large list in memory at once.
+    std::vector<std::uint8_t>().swap(workbookStream);
     ok = gsf_output_close(GSF_OUTPUT(ole.get())) && ok;
     if (!ok) {
         *error = QStringLiteral("cannot build the OLE2 container");

@@ -4,6 +4,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
+#include <vector>
+
 namespace vireth::xls {
 
 struct StreamResult {
@@ -19,8 +22,9 @@ constexpr qint64 MaxStreamBytes = 512ll * 1024 * 1024;
 StreamResult extractWorkbookStream(const QByteArray &file);
 StreamResult readWorkbookStream(const QString &path);
 
-// Wraps a BIFF8 stream as the "Workbook" stream of a new OLE2 compound file, in memory.
-bool buildCompoundFile(const QByteArray &workbookStream, QByteArray *file, QString *error);
+// Wraps a BIFF8 stream as the "Workbook" stream of a new OLE2 compound file, in memory; the stream is
+// released as soon as the container has taken it.
+bool buildCompoundFile(std::vector<std::uint8_t> workbookStream, QByteArray *file, QString *error);
 
 // Writes bytes to path through a temporary file in the same folder, flushed to disk, then renamed over
 // the old file: the old file stays untouched unless the new one is complete.

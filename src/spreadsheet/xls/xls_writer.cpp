@@ -490,14 +490,12 @@ std::vector<std::uint8_t> buildWorkbookStream(const Workbook &wb) {
 }
 
 bool buildWorkbookFile(const Workbook &wb, QByteArray *file, QString *error) {
-    const std::vector<std::uint8_t> stream = buildWorkbookStream(wb);
+    std::vector<std::uint8_t> stream = buildWorkbookStream(wb);
     if (stream.size() > std::size_t(MaxStreamBytes)) {
         *error = QStringLiteral("the workbook is too large for an .xls file");
         return false;
     }
-    return buildCompoundFile(
-        QByteArray::fromRawData(reinterpret_cast<const char *>(stream.data()), qsizetype(stream.size())),
-        file, error);
+    return buildCompoundFile(std::move(stream), file, error);
 }
 
 bool writeWorkbook(const Workbook &wb, const QString &path, QString *error) {
