@@ -15,14 +15,32 @@ function(vireth_add_test)
         VIRETH_SHARED_DIR="${VIRETH_SHARED_DIR}"
         VIRETH_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         VIRETH_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    # A list inside PROPERTIES must keep its separators escaped, or its second item becomes a
-    # property name of its own.
-    string(REPLACE ";" "\\;" labels "${T_LABELS}")
+    # Every property value given to gtest_discover_tests must be a single item: CMake 3.25 flattens a list
+    # value into the property list (the second variable of an ENVIRONMENT list became a property name of
+    # its own, and everything after it was lost). So each variable has a property of its own.
+    set(properties
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        ENVIRONMENT_MODIFICATION "VIRETH_PORTS_MAPPED_ONLY=set:1"
+        TIMEOUT ${T_TIMEOUT})
+    set(labels ${T_LABELS})
+    list(REMOVE_DUPLICATES labels)
+    list(LENGTH labels label_count)
+    if(label_count EQUAL 1)
+        list(APPEND properties LABELS ${labels})
+    endif()
     gtest_discover_tests(${T_NAME}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen\\;VIRETH_PORTS_MAPPED_ONLY=1"
-            TIMEOUT ${T_TIMEOUT}
-            LABELS "${labels}")
+        TEST_LIST ${T_NAME}_TESTS
+        PROPERTIES ${properties})
+    if(label_count GREATER 1)
+        # Several labels are set by a file of our own that ctest reads after the discovered tests, for
+        # every test in the program's test list (names with brackets are not in that list).
+        set(properties_file "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake")
+        file(WRITE "${properties_file}"
+            "foreach(test IN LISTS ${T_NAME}_TESTS)\n"
+            "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${labels}\")\n"
+            "endforeach()\n")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties_file}")
+    endif()
 endfunction()

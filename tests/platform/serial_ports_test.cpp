@@ -25,6 +25,25 @@ private:
     QTemporaryDir dir;
 };
 
+// Sets VIRETH_PORTS_MAPPED_ONLY for the life of the object and puts back what the test run declared.
+class SystemPorts {
+public:
+    explicit SystemPorts(bool hidden)
+        : saved(qgetenv("VIRETH_PORTS_MAPPED_ONLY")), wasSet(qEnvironmentVariableIsSet("VIRETH_PORTS_MAPPED_ONLY")) {
+        qputenv("VIRETH_PORTS_MAPPED_ONLY", hidden ? "1" : "0");
+    }
+    ~SystemPorts() {
+        if (wasSet)
+            qputenv("VIRETH_PORTS_MAPPED_ONLY", saved);
+        else
+            qunsetenv("VIRETH_PORTS_MAPPED_ONLY");
+    }
+
+private:
+    QByteArray saved;
+    bool wasSet;
+};
+
 } // namespace
 
 TEST(SerialErrors, OnlyErrorsOfAVanishedDeviceAreFatal) {
@@ -80,8 +99,18 @@ TEST(SerialDeviceNames, MapFolderComesFirst) {
     ASSERT_TRUE(QFile::link(device, map.path() + "/com40"));
     EXPECT_EQ(ResolveSerialDevice("COM3"), QFileInfo(device).canonicalFilePath());
     EXPECT_EQ(ResolveSerialDevice("\\\\.\\COM40"), QFileInfo(device).canonicalFilePath());
-    EXPECT_EQ(ResolveSerialDevice("COM4"), "/dev/ttyS3");
-    EXPECT_EQ(ResolveSerialDevice("COM34"), "/dev/ttyUSB1");
+    {
+        // Resolving opens nothing, so the fixed rule can be looked at without the system's ports hidden.
+        SystemPorts shown(false);
+        EXPECT_EQ(ResolveSerialDevice("COM4"), "/dev/ttyS3");
+        EXPECT_EQ(ResolveSerialDevice("COM34"), "/dev/ttyUSB1");
+    }
+    {
+        // Hidden, a name without a link stays in the map folder, where opening it fails.
+        SystemPorts hidden(true);
+        EXPECT_EQ(ResolveSerialDevice("COM4"), map.path() + "/com4");
+        EXPECT_EQ(ResolveSerialDevice("COM34"), map.path() + "/com34");
+    }
     EXPECT_EQ(ResolveSerialDevice("/dev/pts/9"), "/dev/pts/9");
 
     // A dangling link is not a port present.
