@@ -3,18 +3,37 @@
 #include "app_shell/Unit1.h"
 #include "app_shell/application.h"
 #include "app_shell/exception_box.h"
+#include "app_shell/rebuild.h"
 #include "app_shell/results_window.h"
 #include "app_shell/termination.h"
 #include "platform/message_box.h"
 
 #include <QSessionManager>
 
+#include <cstdio>
 #include <memory>
 
-int main(int argc, char *argv[]) {
-    vireth::TApplication app(argc, argv);
+namespace {
+void NameApplication() {
     QCoreApplication::setApplicationName(QStringLiteral("Torvalo Vireth"));
     QCoreApplication::setOrganizationName(QStringLiteral("TORVALO"));
+}
+} // namespace
+
+int main(int argc, char *argv[]) {
+    // A rebuild from the journal runs without a window (and without a display).
+    if (vireth::IsRebuildCommand(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        NameApplication();
+        try {
+            return vireth::RunRebuild(QCoreApplication::arguments(), stdout, stderr);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "torvalo-vireth: %s\n", e.what());
+            return 2;
+        }
+    }
+    vireth::TApplication app(argc, argv);
+    NameApplication();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Torvalo Vireth"));
     QGuiApplication::setDesktopFileName(QStringLiteral("torvalo-vireth"));
     try {

@@ -55,6 +55,26 @@ DataFileTexts DataFileTextsOf(const TMessageTexts &texts) {
     return t;
 }
 
+QString TimingTextOf(const TMessageTexts &texts, TimingText which) {
+    switch (which) {
+    case TimingText::DataReceiveTimeout:
+        return texts[msg::DataReceiveTimeout];
+    case TimingText::NoCompetitorName:
+        return texts[msg::NoCompetitorName];
+    case TimingText::NoHorseName:
+        return texts[msg::NoHorseName];
+    case TimingText::TimeAdded:
+        return texts[msg::TimeAdded];
+    case TimingText::PointsAdded:
+        return texts[msg::PointsAdded];
+    case TimingText::AtStartNumber:
+        return texts[msg::AtStartNumber];
+    case TimingText::StartNumberChanged:
+        return texts[msg::StartNumberChanged];
+    }
+    return {};
+}
+
 StateTexts StateTextsOf(const TMessageTexts &texts) {
     StateTexts t;
     t.stateSaved = texts[msg::StateSaved];

@@ -7,6 +7,7 @@
 #include "results_sheet/competitor_state.h"
 #include "results_sheet/data_file.h"
 #include "results_sheet/sort_and_rank.h"
+#include "results_sheet/timing_event_host.h"
 
 class QLineEdit;
 class TForm1;
@@ -31,6 +32,7 @@ IntegerSettings PresettingSettings();
 
 DataFileTexts DataFileTextsOf(const TMessageTexts &texts);
 StateTexts StateTextsOf(const TMessageTexts &texts);
+QString TimingTextOf(const TMessageTexts &texts, TimingText which);
 
 // The up-down that holds one of the six main columns.
 TUpDown *MainColumnUpDown(const TForm1 &form, MainColumn column);

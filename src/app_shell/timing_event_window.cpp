@@ -2,6 +2,7 @@
 
 #include "app_shell/Unit1.h"
 #include "app_shell/ansi_codepage.h"
+#include "app_shell/results_window.h"
 #include "timing_link/timing_journal.h"
 
 #include <QCheckBox>
@@ -54,23 +55,7 @@ void TimingEventWindow::logZiv(const QString &line) {
 }
 
 QString TimingEventWindow::text(TimingText which) const {
-    switch (which) {
-    case TimingText::DataReceiveTimeout:
-        return m_form.MessageTexts[msg::DataReceiveTimeout];
-    case TimingText::NoCompetitorName:
-        return m_form.MessageTexts[msg::NoCompetitorName];
-    case TimingText::NoHorseName:
-        return m_form.MessageTexts[msg::NoHorseName];
-    case TimingText::TimeAdded:
-        return m_form.MessageTexts[msg::TimeAdded];
-    case TimingText::PointsAdded:
-        return m_form.MessageTexts[msg::PointsAdded];
-    case TimingText::AtStartNumber:
-        return m_form.MessageTexts[msg::AtStartNumber];
-    case TimingText::StartNumberChanged:
-        return m_form.MessageTexts[msg::StartNumberChanged];
-    }
-    return {};
+    return TimingTextOf(m_form.MessageTexts, which);
 }
 
 ColumnLayout TimingEventWindow::columns() const {

@@ -101,10 +101,27 @@ void PlainStartList(TF1Book &book, int count) {
     }
 }
 
-ShowResult RunShow(const ShowSetup &setup) {
-    ShowResult result;
-    QTemporaryDir tmp;
-    const QString root = tmp.path();
+QProcessEnvironment ShowEnvironment(const QString &root, const QString &locale) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), root + QStringLiteral("/docs"));
+    env.insert(QStringLiteral("VIRETH_PORT_DIR"), root + QStringLiteral("/ports"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("LC_ALL"), locale);
+    env.insert(QStringLiteral("LANG"), locale);
+    return env;
+}
+
+QByteArray DumpWorkbook(const QString &path) {
+    QProcess dump;
+    dump.start(python(), {QStringLiteral(VIRETH_SHARED_DIR "/tools/xls_dump.py"), path});
+    if (!dump.waitForFinished(60000) || dump.exitCode() != 0)
+        return {};
+    return dump.readAllStandardOutput();
+}
+
+QString PrepareShowFolder(const QString &root, const ShowSetup &setup) {
     for (const char *d : {"home", "config", "docs", "ports"})
         QDir(root).mkpath(QString::fromLatin1(d));
 
@@ -129,10 +146,22 @@ ShowResult RunShow(const ShowSetup &setup) {
         if (setup.startList)
             setup.startList(book);
         if (!book.Write(startList)) {
-            result.failure = QStringLiteral("cannot write the start list: ") + book.LastError();
-            return result;
+            return QStringLiteral("cannot write the start list: ") + book.LastError();
         }
     }
+    return {};
+}
+
+ShowResult RunShow(const ShowSetup &setup) {
+    ShowResult result;
+    QTemporaryDir tmp;
+    const QString root = setup.root.isEmpty() ? tmp.path() : setup.root;
+    result.documentsDir = root + QStringLiteral("/docs");
+    result.startListPath = root + QStringLiteral("/startlist.xls");
+    result.failure = PrepareShowFolder(root, setup);
+    if (!result.failure.isEmpty())
+        return result;
+    const QString startList = result.startListPath;
     const QString scenario = root + QStringLiteral("/show.sim");
     {
         QFile f(scenario);
@@ -142,14 +171,7 @@ ShowResult RunShow(const ShowSetup &setup) {
         }
     }
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), root + QStringLiteral("/docs"));
-    env.insert(QStringLiteral("VIRETH_PORT_DIR"), root + QStringLiteral("/ports"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("LC_ALL"), setup.locale);
-    env.insert(QStringLiteral("LANG"), setup.locale);
+    const QProcessEnvironment env = ShowEnvironment(root, setup.locale);
 
     // The device first, so that the program finds its COM port when it starts; it waits before the first
     // line until the program has opened the port (checked below, so a slow start fails clearly).
@@ -201,7 +223,7 @@ ShowResult RunShow(const ShowSetup &setup) {
         },
         240000);
     QThread::msleep(setup.processAfterMs);
-    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ::kill(static_cast<pid_t>(program.processId()), setup.killHard ? SIGKILL : SIGTERM);
     const bool ended = program.waitForFinished(30000);
     if (!ended) {
         program.kill();
@@ -216,10 +238,8 @@ ShowResult RunShow(const ShowSetup &setup) {
         return result;
     }
 
-    QProcess dump;
-    dump.start(python(), {QStringLiteral(VIRETH_SHARED_DIR "/tools/xls_dump.py"), startList});
-    dump.waitForFinished(60000);
-    const QList<QByteArray> rows = dump.readAllStandardOutput().split('\n');
+    result.dump = DumpWorkbook(startList);
+    const QList<QByteArray> rows = result.dump.split('\n');
     int sheet = 0;
     for (const QByteArray &row : rows) {
         if (row.isEmpty() || row.startsWith('#'))
@@ -235,10 +255,9 @@ ShowResult RunShow(const ShowSetup &setup) {
     }
     result.log = readLines(root + QStringLiteral("/docs/TorvaloVirethActivityLog.txt"));
     result.zivLog = readLines(root + QStringLiteral("/docs/TorvaloVirethZIVLog.txt"));
-    result.ran = dump.exitCode() == 0 && !result.cells.isEmpty();
+    result.ran = !result.cells.isEmpty();
     if (!result.ran)
-        result.failure = QStringLiteral("the saved workbook could not be read: ") +
-                         QString::fromLocal8Bit(dump.readAllStandardError());
+        result.failure = QStringLiteral("the saved workbook could not be read");
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QPair>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,8 @@ struct ShowSetup {
     std::function<void(TF1Book &)> startList;
     QByteArray scenario;       // ziv-sim script
     int processAfterMs = 1500; // time the program gets after the last line before it is ended
+    bool killHard = false;     // ended by SIGKILL (a crash) instead of SIGTERM
+    QString root;              // the show's folder, kept by the caller; empty: a temporary one
 };
 
 struct SavedCell {
@@ -39,6 +42,9 @@ struct ShowResult {
     QStringList log;                        // the activity log file, line by line
     QStringList zivLog;
     QString programOutput;
+    QString startListPath;
+    QString documentsDir;
+    QByteArray dump; // the saved workbook as xls_dump.py prints it
 
     double number(int row, int col) const;
     QString text(int row, int col) const;
@@ -48,6 +54,15 @@ struct ShowResult {
 };
 
 ShowResult RunShow(const ShowSetup &setup);
+
+// Makes the show's folders under root with the settings and the start list of the setup (startlist.xls);
+// the reason when it could not.
+QString PrepareShowFolder(const QString &root, const ShowSetup &setup);
+
+// The environment the show runs the program in: settings, documents and port map under root.
+QProcessEnvironment ShowEnvironment(const QString &root, const QString &locale);
+// A workbook as the independent reader (xlrd) dumps it; empty when it cannot be read.
+QByteArray DumpWorkbook(const QString &path);
 
 // A start list with headings in row 1 and start numbers 1..count in column 1, horse and rider names.
 void PlainStartList(TF1Book &book, int count);
