@@ -1,5 +1,5 @@
-// Replays the reader's fuzz entry point over the shared fixtures and over the inputs kept in the fuzz
-// target's corpus folder (past crashers), so that plain and sanitizer builds check them on every run.
+// Replays the reader's fuzz entry point over the shared fixtures and over the fuzz target's seeds (past
+// crashers among them), so that plain and sanitizer builds check them on every run.
 
 #include "xls_test_support.h"
 
@@ -14,9 +14,9 @@ QStringList replayFiles() {
     QStringList files;
     for (const QString &name : xls_test::fixtureNames())
         files.push_back(xls_test::fixtureDir() + QLatin1Char('/') + name);
-    QDir corpus(QStringLiteral(VIRETH_SOURCE_DIR "/fuzz/xls_reader/corpus"));
-    for (const QString &name : corpus.entryList(QDir::Files))
-        files.push_back(corpus.filePath(name));
+    QDir seeds(QStringLiteral(VIRETH_SOURCE_DIR "/fuzz/xls_reader/seeds"));
+    for (const QString &name : seeds.entryList(QDir::Files))
+        files.push_back(seeds.filePath(name));
     return files;
 }
 
