@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <thread>
 
@@ -24,7 +25,8 @@ namespace {
 
 const char *const kUsage =
     "usage: ziv-sim (--port COMn|DEVICE --baud B | --pty [--com N]) (--replay CAPTURE | --scenario FILE)\n"
-    "               [--speed X] [--interval MS] [--start-delay MS] [--hold] [--linger MS] [--quiet]\n";
+    "               [--speed X] [--interval MS] [--start-delay MS] [--hold] [--linger MS] [--quiet]\n"
+    "               [--stamps]\n";
 
 volatile sig_atomic_t g_stop = 0;
 void onSignal(int) {
@@ -44,6 +46,7 @@ struct Options {
     bool hold = false;
     int linger = 500;
     bool quiet = false;
+    bool stamps = false;
 };
 
 bool parse(const QStringList &args, Options &o) {
@@ -94,6 +97,8 @@ bool parse(const QStringList &args, Options &o) {
             o.hold = true;
         } else if (a == "--quiet") {
             o.quiet = true;
+        } else if (a == "--stamps") {
+            o.stamps = true;
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             std::exit(0);
@@ -235,6 +240,14 @@ int main(int argc, char *argv[]) {
             return 3;
         }
         ++sent;
+        if (o.stamps) {
+            // Monotonic clock, so that a watcher on this machine can time what follows the line.
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::printf("sent %lld %lld.%09ld\n", static_cast<long long>(sent), static_cast<long long>(now.tv_sec),
+                        now.tv_nsec);
+            std::fflush(stdout);
+        }
     }
     if (!o.quiet)
         std::fprintf(stderr, "ziv-sim: sent %lld of %lld lines\n", static_cast<long long>(sent),
