@@ -160,7 +160,7 @@ QByteArray JournalOf(const QByteArray &script) {
     return text;
 }
 
-TEST(JournalRebuild, JournalCutInsideALineRebuildsWhatIsWhole) {
+TEST(JournalRebuild, JournalCutInsideALineRebuildsWhatIsWholeAndASecondRunWritesNothing) {
     const QByteArray journal =
         JournalOf("start 1\nrun 0 1 step 0.5\nstart 1 rank 1\nrepeat 3 finish 45.12 4\n"
                   "start 2\nrun 0 1 step 0.5\nstart 2 rank 1\nrepeat 2 finish 47.5 8\n");
@@ -191,6 +191,14 @@ TEST(JournalRebuild, JournalCutInsideALineRebuildsWhatIsWhole) {
         EXPECT_DOUBLE_EQ(book.NumberRC(row1, kTime), 45.12) << qPrintable(run.out + run.err);
         EXPECT_DOUBLE_EQ(book.NumberRC(row1, kPoints), 4);
         EXPECT_EQ(book.NumberRC(row2, kTime) == 47.5, c.secondWritten) << book.NumberRC(row2, kTime);
+
+        // The same journal over the rebuilt list finds every result in place and writes nothing.
+        const QByteArray rebuiltBytes = ReadAll(list);
+        const ProgramRun again = Rebuild(root.path(), {journalPath, list});
+        EXPECT_EQ(again.exitCode, 0);
+        EXPECT_TRUE(again.out.contains(QLatin1String("0 finishes"))) << qPrintable(again.out);
+        EXPECT_TRUE(again.out.contains(QLatin1String("nothing changed, the list is left as it was")));
+        EXPECT_TRUE(ReadAll(list) == rebuiltBytes);
     }
 }
 
