@@ -168,6 +168,10 @@ void TForm1::OpenJournal() {
     Journal->AppendNote(QStringLiteral("Torvalo Vireth started"));
 }
 
+void TForm1::ReportUncleanEnd(const QString &text) {
+    AddLogLine(text);
+}
+
 void TForm1::LogJournal() {
     const QString path = QDir::toNativeSeparators(Journal->FilePath());
     if (Journal->IsOpen())

@@ -31,8 +31,9 @@ class QTimer;
 using vireth::TKXComThread;
 
 namespace vireth {
+class RunMarker;
 class TimingJournal;
-}
+} // namespace vireth
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -124,6 +125,8 @@ public:
     // Every byte the timing port receives, in the documents folder; lives as long as the window, across
     // language restarts.
     std::unique_ptr<vireth::TimingJournal> Journal;
+    // The marker of this run (kept by the program entry; none in tests): it learns the open start list.
+    vireth::RunMarker *RunMarker = nullptr;
     QString TimeNumberFormat = QStringLiteral("0.00");
     QString PointsNumberFormat = QStringLiteral("0.00");
     TMessageTexts MessageTexts;
@@ -140,6 +143,9 @@ public:
 
     // The caption without the version text (design or language file); the shown caption appends it.
     QString DesignCaption = QStringLiteral("Torvalo Vireth");
+
+    // The previous run did not end in order: the activity log says so, naming the journal and the rebuild.
+    void ReportUncleanEnd(const QString &text);
 
     // ---- Logs: one complete line at the end of the memo.
     void AddLogLine(const QString &line);

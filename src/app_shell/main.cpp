@@ -5,13 +5,18 @@
 #include "app_shell/exception_box.h"
 #include "app_shell/rebuild.h"
 #include "app_shell/results_window.h"
+#include "app_shell/run_marker.h"
+#include "app_shell/settings_store.h"
 #include "app_shell/termination.h"
 #include "platform/message_box.h"
+#include "timing_link/timing_journal.h"
 
+#include <QDir>
 #include <QSessionManager>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 void NameApplication() {
@@ -62,8 +67,28 @@ int main(int argc, char *argv[]) {
             endProgram(QStringLiteral("Program ended with the desktop session"));
         });
 
+        // A marker of this run from now until its orderly end; one left by the previous run tells that
+        // it crashed.
+        const QString documents = GetUserDocumentsDir();
+        std::unique_ptr<vireth::RunMarker> runMarker;
+        std::optional<vireth::RunRecord> previousRun;
+        if (!documents.isEmpty()) {
+            runMarker = std::make_unique<vireth::RunMarker>(documents);
+            const vireth::RunRecord self{
+                QDateTime::currentDateTime(),
+                QCoreApplication::applicationPid(),
+                QDir(documents).filePath(vireth::JournalFileName(QDate::currentDate())),
+                {}};
+            previousRun = runMarker->Begin(self);
+            if (previousRun && previousRun->journal.isEmpty())
+                previousRun->journal = self.journal;
+        }
+
         TForm1 form;
         window = &form;
+        form.RunMarker = runMarker.get();
+        if (previousRun)
+            form.ReportUncleanEnd(vireth::UncleanEndText(*previousRun));
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &form, [&form] {
             if (!form.Closed())
                 form.CloseNow(QStringLiteral("Program ended by the application"));
@@ -80,6 +105,8 @@ int main(int argc, char *argv[]) {
         }
         app.exec();
         window = nullptr;
+        if (runMarker)
+            runMarker->End();
     } catch (...) {
         vireth::ShowCurrentException(std::current_exception());
     }

@@ -2,6 +2,7 @@
 
 #include "app_shell/Unit1.h"
 #include "app_shell/message_texts.h"
+#include "app_shell/run_marker.h"
 #include "app_shell/settings_store.h"
 
 #include <QCheckBox>
@@ -122,6 +123,8 @@ void SetPhaseOneControlsEnabled(TForm1 &form, bool enabled) {
 }
 
 void MarkStartListLoaded(TForm1 &form) {
+    if (form.RunMarker)
+        form.RunMarker->SetStartList(form.SaveDataDlg->FileName);
     form.DataLoaded = true;
     form.CurrentStartNumber = 0;
     form.LastMode = 0;

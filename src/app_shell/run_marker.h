@@ -1,0 +1,56 @@
+#pragma once
+// Telling an unclean end at the next start. A running program keeps a small marker file in the documents
+// folder (when it started, its process, its journal, the start list it has open) and removes it at an
+// orderly end; a marker found at start means the previous run crashed, was killed or lost its power, and
+// the program says so, naming the journal and the command that rebuilds the list from it.
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace vireth {
+
+inline const QString RunMarkerFileName = QStringLiteral("TorvaloVirethRunning.txt");
+
+struct RunRecord {
+    QDateTime started;
+    qint64 processId = 0;
+    QString journal;
+    QString startList; // empty while none was opened
+};
+
+// The marker's text and back; nullopt for a text that is no marker.
+QByteArray FormatRunRecord(const RunRecord &record);
+std::optional<RunRecord> ParseRunRecord(const QByteArray &text);
+
+// The text shown and logged for a run that did not end in order.
+QString UncleanEndText(const RunRecord &previous);
+
+class RunMarker {
+public:
+    explicit RunMarker(const QString &folder);
+    ~RunMarker() = default;
+    RunMarker(const RunMarker &) = delete;
+    RunMarker &operator=(const RunMarker &) = delete;
+
+    // Reads what an earlier run left behind and puts this run's marker in its place. Returns the earlier
+    // run when it did not end in order. A marker of a program that is still running is left alone (and
+    // this run keeps none).
+    std::optional<RunRecord> Begin(const RunRecord &self);
+    // The start list this run has open, for the rebuild command of a later start.
+    void SetStartList(const QString &path);
+    // The orderly end: the marker goes.
+    void End();
+    bool Owned() const { return m_owned; }
+    QString FilePath() const { return m_path; }
+
+private:
+    bool write();
+
+    QString m_path;
+    RunRecord m_self;
+    bool m_owned = false;
+};
+
+} // namespace vireth
