@@ -63,9 +63,14 @@ struct CachedValue {
 };
 
 struct Formula {
-    QByteArray tokens; // BIFF8 parsed expression, without its length field
+    QByteArray tokens; // BIFF8 parsed expression, without its length field; empty for text-only formulas
     CachedValue cached;
     std::uint16_t options = 0; // FORMULA record option flags (recalculate on load etc.)
+    // The expression as .xlsx files write it ("SUM(B2:B9)", no leading '='), when it was read from one.
+    QString text;
+    // The file stored no result (its writer could not calculate): the cell shows nothing until the
+    // spreadsheet that opens it next calculates.
+    bool noValue = false;
 };
 
 // A cell's contents in a convenient, owning form.
@@ -94,6 +99,9 @@ struct ColumnInfo {
     std::uint16_t width = 2340;        // in 1/256 of the width of the zero character
     std::uint16_t xf = 15;
     std::uint16_t options = 0; // bit 0 hidden, bits 8-10 outline level, bit 12 collapsed
+    // The width in characters exactly as an .xlsx file gave it (some writers store any double); it stands
+    // as long as it rounds to width, so a width set later wins.
+    double exactWidth = 0;
 };
 
 struct Range {
@@ -209,8 +217,11 @@ public:
     std::uint16_t codepage = 1200; // of the file read; written files are always UTF-16 (1200)
 
     // --- cells (0-based) ---------------------------------------------------------------------------
-    static constexpr int MaxRows = 65536;
-    static constexpr int MaxCols = 256;
+    // The sheet size of .xlsx files; .xls files hold at most XlsMaxRows x XlsMaxCols of it.
+    static constexpr int MaxRows = 1048576;
+    static constexpr int MaxCols = 16384;
+    static constexpr int XlsMaxRows = 65536;
+    static constexpr int XlsMaxCols = 256;
     static bool inRange(int row, int col) { return row >= 0 && row < MaxRows && col >= 0 && col < MaxCols; }
 
     const Cell *cell(int sheet, int row, int col) const; // nullptr when nothing is stored there

@@ -1,12 +1,12 @@
-// xls-dump: prints what our reader sees in a workbook, in the dump format the tests compare against,
-// or rewrites a workbook through our writer.
+// xls-dump: prints what our reader sees in a workbook (.xls or .xlsx, told by its content), in the dump
+// format the tests compare against, or rewrites a workbook through our writer.
 //
-//   xls-dump FILE.xls              dump to stdout; exit 2 with the reason on stderr if refused
-//   xls-dump --rewrite IN OUT      read IN, write OUT (BIFF8); exit 2 with the reason if either fails
+//   xls-dump FILE                  dump to stdout; exit 2 with the reason on stderr if refused
+//   xls-dump --rewrite IN OUT      read IN, write OUT in the format of OUT's name (.xlsx/.xlsm: Office
+//                                  Open XML, else BIFF8); exit 2 with the reason if either fails
 
+#include "spreadsheet/workbook_file.h"
 #include "spreadsheet/xls/workbook_dump.h"
-#include "spreadsheet/xls/xls_reader.h"
-#include "spreadsheet/xls/xls_writer.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -16,7 +16,7 @@
 namespace {
 
 int usage() {
-    std::fputs("usage: xls-dump FILE.xls\n       xls-dump --rewrite IN.xls OUT.xls\n", stderr);
+    std::fputs("usage: xls-dump FILE\n       xls-dump --rewrite IN OUT.xls|OUT.xlsx\n", stderr);
     return 64;
 }
 
@@ -30,13 +30,13 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 3 && args[0] == QLatin1String("--rewrite")) {
-        const vireth::xls::ReadResult in = vireth::xls::readWorkbook(args[1]);
+        const vireth::xls::ReadResult in = vireth::readWorkbookByContent(args[1]);
         if (!in.ok) {
             printError(in.error);
             return 2;
         }
         QString error;
-        if (!vireth::xls::writeWorkbook(in.workbook, args[2], &error)) {
+        if (!vireth::writeWorkbookAs(in.workbook, args[2], vireth::workbookFormatForName(args[2]), &error)) {
             printError(error);
             return 2;
         }
@@ -44,7 +44,7 @@ int main(int argc, char **argv) {
     }
     if (args.size() != 1 || args[0].startsWith(QLatin1Char('-')))
         return usage();
-    const vireth::xls::ReadResult r = vireth::xls::readWorkbook(args[0]);
+    const vireth::xls::ReadResult r = vireth::readWorkbookByContent(args[0]);
     const QByteArray dump = vireth::xls::dumpWorkbook(r);
     std::fwrite(dump.constData(), 1, std::size_t(dump.size()), stdout);
     if (!r.ok) {

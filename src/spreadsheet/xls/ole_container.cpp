@@ -1,5 +1,7 @@
 #include "spreadsheet/xls/ole_container.h"
 
+#include "spreadsheet/workbook_format.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -39,21 +41,6 @@ struct GErrorHolder {
     QString message() const { return error ? QString::fromUtf8(error->message) : QString(); }
 };
 
-bool hasOleSignature(const QByteArray &file) {
-    static const char magic[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
-    return file.size() >= 8 && std::memcmp(file.constData(), magic, 8) == 0;
-}
-
-// A bare BIFF2-4 worksheet starts with its BOF record.
-bool looksLikeBareBiff(const QByteArray &file) {
-    if (file.size() < 8)
-        return false;
-    const auto *b = reinterpret_cast<const unsigned char *>(file.constData());
-    const unsigned code = b[0] | (b[1] << 8);
-    const unsigned len = b[2] | (b[3] << 8);
-    return (code == 0x0009 || code == 0x0209 || code == 0x0409 || code == 0x0809) && len >= 4 && len <= 20;
-}
-
 QString badFormatText(const QByteArray &file) {
     return QStringLiteral("not an Excel workbook (no OLE2 signature or BOF record; starts with %1)")
         .arg(QString::fromLatin1(file.left(8).toHex(' ')));
@@ -63,8 +50,8 @@ QString badFormatText(const QByteArray &file) {
 
 StreamResult extractWorkbookStream(const QByteArray &file) {
     StreamResult r;
-    if (!hasOleSignature(file)) {
-        if (looksLikeBareBiff(file)) {
+    if (!hasOle2Signature(file)) {
+        if (hasBareBiffSignature(file)) {
             r.ok = true;
             r.stream = file;
         } else {
@@ -146,6 +133,12 @@ StreamResult readWorkbookStream(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         r.error = QStringLiteral("cannot open %1: %2").arg(path, f.errorString());
+        return r;
+    }
+    // Refuse what is no .xls by its signature before reading a byte more: it may be huge.
+    const QByteArray head = f.peek(WorkbookSignatureBytes);
+    if (!hasOle2Signature(head) && !hasBareBiffSignature(head)) {
+        r.error = badFormatText(head);
         return r;
     }
     if (f.size() > MaxStreamBytes * 2) {

@@ -119,6 +119,8 @@ QByteArray dumpWorkbook(const ReadResult &result) {
             for (const Cell &c : s.rows[r].cells) {
                 if (c.type == CellType::Empty)
                     continue;
+                if (c.type == CellType::Formula && s.formulas[c.formula].noValue)
+                    continue; // nothing to show: the file holds the formula without its result
                 out += QByteArray::number(qulonglong(r + 1)) + "\t" + QByteArray::number(c.col + 1) + "\t";
                 if (c.type == CellType::Formula) {
                     const CachedValue &v = s.formulas[c.formula].cached;

@@ -724,7 +724,7 @@ bool BiffParser::sheetRecord(RecordReader &r, int sheet, bool &done) {
     }
     case rec::Row: {
         const int row = u16(d, 0);
-        if (row >= Workbook::MaxRows)
+        if (row >= Workbook::XlsMaxRows)
             break;
         if (s.rows.size() <= std::size_t(row))
             s.rows.resize(std::size_t(row) + 1);
@@ -747,11 +747,11 @@ bool BiffParser::sheetRecord(RecordReader &r, int sheet, bool &done) {
     case rec::ColInfo: {
         ColumnInfo ci;
         ci.first = u16(d, 0);
-        ci.last = std::min<std::uint16_t>(u16(d, 2), Workbook::MaxCols - 1);
+        ci.last = std::min<std::uint16_t>(u16(d, 2), Workbook::XlsMaxCols - 1);
         ci.width = u16(d, 4);
         ci.xf = u16(d, 6);
         ci.options = u16(d, 8);
-        if (ci.first <= ci.last && ci.first < Workbook::MaxCols)
+        if (ci.first <= ci.last && ci.first < Workbook::XlsMaxCols)
             s.columns.push_back(ci);
         break;
     }
@@ -766,7 +766,7 @@ bool BiffParser::sheetRecord(RecordReader &r, int sheet, bool &done) {
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t at = 2 + i * 8;
             Range m{u16(d, at), u16(d, at + 4), u16(d, at + 2), u16(d, at + 6)};
-            if (m.firstRow <= m.lastRow && m.firstCol <= m.lastCol && m.lastCol < Workbook::MaxCols)
+            if (m.firstRow <= m.lastRow && m.firstCol <= m.lastCol && m.lastCol < Workbook::XlsMaxCols)
                 s.merged.push_back(m);
         }
         break;

@@ -1,0 +1,123 @@
+#include "spreadsheet/xlsx/xml_events.h"
+
+#include "spreadsheet/xlsx/zip_package.h"
+
+#include <expat.h>
+
+#include <cstring>
+#include <memory>
+
+namespace vireth::xlsx {
+
+namespace {
+
+constexpr char NamespaceSeparator = '\x01';
+
+// No real part comes near this; it bounds the time a crafted archive (a "zip bomb") can cost.
+constexpr std::size_t PartLimit = std::size_t(4) << 30;
+
+std::string_view localName(const char *name) {
+    const char *sep = std::strrchr(name, NamespaceSeparator);
+    return sep ? std::string_view(sep + 1) : std::string_view(name);
+}
+
+struct ParserDeleter {
+    void operator()(XML_Parser p) const { XML_ParserFree(p); }
+};
+
+struct Context {
+    XmlEvents *events;
+    XML_Parser parser;
+    bool doctype = false;
+};
+
+void XMLCALL onStart(void *user, const XML_Char *name, const XML_Char **attrs) {
+    auto *c = static_cast<Context *>(user);
+    // Attribute names lose their namespace in place: the array belongs to expat for this call only.
+    for (const XML_Char **a = attrs; *a; a += 2)
+        *a = localName(*a).data();
+    c->events->start(localName(name), attrs);
+    if (c->events->stop)
+        XML_StopParser(c->parser, XML_FALSE);
+}
+
+void XMLCALL onEnd(void *user, const XML_Char *name) {
+    auto *c = static_cast<Context *>(user);
+    c->events->end(localName(name));
+    if (c->events->stop)
+        XML_StopParser(c->parser, XML_FALSE);
+}
+
+void XMLCALL onText(void *user, const XML_Char *s, int len) {
+    static_cast<Context *>(user)->events->text(s, std::size_t(len));
+}
+
+// A document type declaration has no place in a package part; refusing it keeps entity tricks out.
+void XMLCALL onDoctype(void *user, const XML_Char *, const XML_Char *, const XML_Char *, int) {
+    auto *c = static_cast<Context *>(user);
+    c->doctype = true;
+    XML_StopParser(c->parser, XML_FALSE);
+}
+
+} // namespace
+
+const char *attribute(const char **attributes, std::string_view name) {
+    for (const char **a = attributes; *a; a += 2)
+        if (name == *a)
+            return a[1];
+    return nullptr;
+}
+
+bool parsePart(const ZipReader &zip, const QString &part, XmlEvents &events, QString *error) {
+    std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreateNS(nullptr, NamespaceSeparator));
+    if (!parser) {
+        *error = QStringLiteral("out of memory");
+        return false;
+    }
+    Context ctx{&events, parser.get()};
+    XML_SetUserData(parser.get(), &ctx);
+    XML_SetElementHandler(parser.get(), onStart, onEnd);
+    XML_SetCharacterDataHandler(parser.get(), onText);
+    XML_SetStartDoctypeDeclHandler(parser.get(), onDoctype);
+    QString xmlError;
+    auto fail = [&] {
+        if (XML_GetErrorCode(parser.get()) == XML_ERROR_ABORTED)
+            return; // stopped by a handler, or by a document type declaration
+        xmlError = QStringLiteral("%1, line %2: %3")
+                       .arg(part)
+                       .arg(qulonglong(XML_GetCurrentLineNumber(parser.get())))
+                       .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser.get()))));
+    };
+    bool stopped = false;
+    const bool ok = zip.read(
+        part,
+        [&](const char *data, std::size_t n) {
+            while (n > 0) {
+                const int piece = int(std::min<std::size_t>(n, 1 << 20));
+                if (XML_Parse(parser.get(), data, piece, XML_FALSE) != XML_STATUS_OK) {
+                    fail();
+                    stopped = true;
+                    return false;
+                }
+                data += piece;
+                n -= std::size_t(piece);
+            }
+            return true;
+        },
+        error, PartLimit);
+    if (!ok)
+        return false;
+    if (!stopped && XML_Parse(parser.get(), "", 0, XML_TRUE) != XML_STATUS_OK)
+        fail();
+    if (!xmlError.isEmpty()) {
+        *error = QStringLiteral("damaged package part ") + xmlError;
+        return false;
+    }
+    if (ctx.doctype) {
+        *error = QStringLiteral("%1 holds a document type declaration").arg(part);
+        return false;
+    }
+    return true;
+}
+
+} // namespace vireth::xlsx
