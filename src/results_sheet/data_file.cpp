@@ -4,6 +4,7 @@
 #include "platform/message_box.h"
 #include "results_sheet/write_access.h"
 #include "spreadsheet/f1_book.h"
+#include "spreadsheet/workbook_format.h"
 
 #include <QFileInfo>
 
@@ -22,10 +23,28 @@ bool WriteWorkbook(TF1Book &book, const QString &target) {
     // The write-access test refuses a file that may not be replaced before anything is written; the
     // control then writes beside the old file and replaces it only with a complete new one, so a failed
     // write (full disk, lost folder, crash) leaves the old start list as it was.
-    return MayReplaceFile(target) && book.Write(target, TF1Book::FileTypeExcel97);
+    return MayReplaceFile(target) && book.Write(target, StartListFileType(target));
 }
 
 } // namespace
+
+short StartListFileType(const QString &target) {
+    return workbookFormatForName(target) == WorkbookFormat::Xlsx ? TF1Book::FileTypeXlsx
+                                                                 : TF1Book::FileTypeExcel97;
+}
+
+QString OpenFilterWithAllFormats(const QString &filter) {
+    if (filter.contains(QLatin1String("*.xlsx"), Qt::CaseInsensitive))
+        return filter;
+    return QStringLiteral("All start lists|*.xls;*.xlsx;*.xlsm|") + filter +
+           QStringLiteral("|Excel Workbooks|*.xlsx;*.xlsm");
+}
+
+QString SaveFilterWithAllFormats(const QString &filter) {
+    if (filter.contains(QLatin1String("*.xlsx"), Qt::CaseInsensitive))
+        return filter;
+    return filter + QStringLiteral("|Excel Workbook|*.xlsx");
+}
 
 OpenOutcome OpenDataFile(TF1Book &book, TFileDialog &openDialog, TFileDialog &saveDialog,
                          const QString &documentsDir, const DataFileTexts &texts, const LogSink &log,
@@ -35,6 +54,7 @@ OpenOutcome OpenDataFile(TF1Book &book, TFileDialog &openDialog, TFileDialog &sa
         ShowMessageBox(texts.dataChangedSave, texts.saveDataCaption, MB_YESNO | MB_ICONQUESTION) == IDYES) {
         save();
     }
+    openDialog.Filter = OpenFilterWithAllFormats(openDialog.Filter);
     if (!openDialog.Execute()) {
         return OpenOutcome::Cancelled;
     }
@@ -63,6 +83,7 @@ bool SaveDataFile(TF1Book &book, TFileDialog &saveDialog, const QString &documen
     bool saved = false;
     try {
         saveDialog.InitialDir = documentsDir;
+        saveDialog.Filter = SaveFilterWithAllFormats(saveDialog.Filter);
         if (saveDialog.FileName.isEmpty() && !saveDialog.Execute()) {
             saveDialog.FileName.clear();
         }

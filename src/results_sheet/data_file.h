@@ -44,6 +44,15 @@ OpenOutcome OpenDataFile(TF1Book &book, TFileDialog &openDialog, TFileDialog &sa
 bool LoadDataFile(TF1Book &book, const QString &path, TFileDialog &saveDialog, const DataFileTexts &texts,
                   const LogSink &log);
 
+// The file type a start list is written in: .xlsx (and .xlsm) names as Office Open XML, every other name
+// as an Excel 97-2003 workbook (type 11). A list opened as .xlsx so goes back as .xlsx under its own name.
+short StartListFileType(const QString &target);
+// The dialogs' filters (from the language file) widened to both formats: the open dialog leads with
+// "All start lists" (.xls, .xlsx, .xlsm), the save dialog offers .xlsx beside .xls. A filter that already
+// names .xlsx stays as it is.
+QString OpenFilterWithAllFormats(const QString &filter);
+QString SaveFilterWithAllFormats(const QString &filter);
+
 // "Save File": asks for a target when there is none, then writes the workbook in place of the target.
 // Returns whether the file was saved. Never throws.
 bool SaveDataFile(TF1Book &book, TFileDialog &saveDialog, const QString &documentsDir,

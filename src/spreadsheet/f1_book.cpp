@@ -169,12 +169,13 @@ short TF1Book::ReadEx(const QString &path) {
 }
 
 bool TF1Book::Write(const QString &path, short type) {
-    if (type != FileTypeExcel97) {
-        d->lastError = QStringLiteral("Only Excel 97-2003 workbooks (type 11) can be written");
+    if (type != FileTypeExcel97 && type != FileTypeXlsx) {
+        d->lastError = QStringLiteral("Only Excel 97-2003 (type 11) and .xlsx (type 20) workbooks can be written");
         return false;
     }
     QString error;
-    if (!vireth::writeWorkbookFile(path, d->book, &error)) {
+    const auto format = type == FileTypeXlsx ? vireth::WorkbookFormat::Xlsx : vireth::WorkbookFormat::Xls;
+    if (!vireth::writeWorkbookFile(path, d->book, format, &error)) {
         d->lastError = error;
         return false;
     }

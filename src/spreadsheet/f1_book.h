@@ -27,6 +27,7 @@ public:
     static constexpr short FileTypeExcel5 = 5;   // BIFF5/BIFF7, Excel 5.0/95
     static constexpr short FileTypeExcel4 = 4;   // BIFF4 and older worksheets
     static constexpr short FileTypeFailure = 8;  // could not be read; LastError() tells why
+    static constexpr short FileTypeXlsx = 20; // Office Open XML (.xlsx, .xlsm read as data); Write takes it
 
     static constexpr int MaxRow = 65536;
     static constexpr int MaxCol = 256;
@@ -52,8 +53,9 @@ public:
     // Loads the workbook; returns the file-type code, FileTypeFailure when the file cannot be read (the
     // workbook held before stays as it was).
     short ReadEx(const QString &path);
-    // Writes the workbook as an Excel 97-2003 .xls (type FileTypeExcel97). The file on disk is replaced
-    // only once the new one is complete. Returns false (and sets LastError) on failure.
+    // Writes the workbook as an Excel 97-2003 .xls (type FileTypeExcel97) or as .xlsx (FileTypeXlsx). The
+    // file on disk is replaced only once the new one is complete. Returns false (and sets LastError) on
+    // failure.
     bool Write(const QString &path, short type = FileTypeExcel97);
     QString LastError() const;
 

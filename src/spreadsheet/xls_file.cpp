@@ -1,8 +1,7 @@
 #include "spreadsheet/xls_file.h"
 
 #include "spreadsheet/workbook.h"
-#include "spreadsheet/xls/xls_reader.h"
-#include "spreadsheet/xls/xls_writer.h"
+#include "spreadsheet/workbook_file.h"
 
 namespace vireth {
 
@@ -12,7 +11,7 @@ short readWorkbookFile(const QString &path, Workbook &out, QString *error) {
             *error = QStringLiteral("No file name given");
         return 8;
     }
-    xls::ReadResult r = xls::readWorkbook(path);
+    xls::ReadResult r = readWorkbookByContent(path);
     if (!r.ok || r.fileType == 8) {
         if (error)
             *error = r.error.isEmpty() ? QStringLiteral("The file could not be read") : r.error;
@@ -28,9 +27,9 @@ short readWorkbookFile(const QString &path, Workbook &out, QString *error) {
     return r.fileType;
 }
 
-bool writeWorkbookFile(const QString &path, const Workbook &book, QString *error) {
+bool writeWorkbookFile(const QString &path, const Workbook &book, WorkbookFormat format, QString *error) {
     QString message;
-    if (!xls::writeWorkbook(book, path, &message)) {
+    if (!writeWorkbookAs(book, path, format, &message)) {
         if (error)
             *error = message.isEmpty() ? QStringLiteral("The file could not be written") : message;
         return false;
