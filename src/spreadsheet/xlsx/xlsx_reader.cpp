@@ -608,6 +608,7 @@ struct SheetHandler : XmlEvents {
     std::string v, f;
     RichTextCollector inlineText;
     bool skipCell = false;
+    std::int64_t stringId = -1; // a shared string's pool id (its text is not copied out)
 
     SheetHandler(Workbook &w, int s, const std::vector<std::uint32_t> &strings)
         : wb(w), sheet(s), sst(strings), xfCount(int(w.xfs.size())) {}
@@ -637,6 +638,8 @@ struct SheetHandler : XmlEvents {
         }
         if (name == "sheetData")
             inSheetData = true;
+        else if (name == "dimension")
+            dimension(a);
         else if (name == "col")
             column(a);
         else if (name == "mergeCell")
@@ -695,6 +698,22 @@ struct SheetHandler : XmlEvents {
         const bool custom = parseBool(attribute(a, "customHeight"), false);
         const bool hidden = parseBool(attribute(a, "hidden"), false);
         const bool styled = parseBool(attribute(a, "customFormat"), false) && attribute(a, "s");
+        // The row's span, when the writer gives it, saves growing its cells one reallocation at a time.
+        if (const char *spans = attribute(a, "spans")) {
+            const std::string_view sp(spans);
+            const std::size_t colon = sp.find(':');
+            long long first = 0, last = 0;
+            if (colon != std::string_view::npos &&
+                std::from_chars(sp.data(), sp.data() + colon, first).ec == std::errc() &&
+                std::from_chars(sp.data() + colon + 1, sp.data() + sp.size(), last).ec == std::errc() &&
+                first >= 1 && last >= first && last <= Workbook::MaxCols) {
+                Sheet &s = wb.sheet(sheet);
+                if (s.rows.size() <= std::size_t(row))
+                    s.rows.resize(std::size_t(row) + 1);
+                s.rows[std::size_t(row)].cells.reserve(
+                    std::size_t(std::min<long long>(last - first + 1, 256)));
+            }
+        }
         if (!ht && !hidden && !styled)
             return;
         Sheet &s = wb.sheet(sheet);
@@ -764,7 +783,7 @@ struct SheetHandler : XmlEvents {
             if (!hasV || !i || *i < 0 || std::size_t(*i) >= sst.size())
                 return false;
             out.type = CellType::Text;
-            out.text = wb.strings().at(sst[std::size_t(*i)]);
+            stringId = std::int64_t(sst[std::size_t(*i)]);
             return true;
         }
         case 'i':
@@ -829,8 +848,11 @@ struct SheetHandler : XmlEvents {
     void endCell() {
         if (skipCell)
             return;
+        stringId = -1;
         CachedValue val;
         const bool has = value(val);
+        if (stringId >= 0 && (hasF || !appendInOrderPossible()))
+            val.text = wb.strings().at(std::uint32_t(stringId));
         if (hasF && formulaTextUsable && !trimmed(f).empty()) {
             Formula formula;
             formula.text = decodeEscapes(QString::fromUtf8(f.data(), qsizetype(f.size())));
@@ -848,6 +870,8 @@ struct SheetHandler : XmlEvents {
                 wb.setBlank(sheet, cRow, cCol, cXf);
             return;
         }
+        if (appendInOrder(val))
+            return;
         switch (val.type) {
         case CellType::Number:
             wb.setNumber(sheet, cRow, cCol, val.number, cXf);
@@ -864,6 +888,55 @@ struct SheetHandler : XmlEvents {
         default:
             break;
         }
+    }
+
+    // Files list cells in order, so a cell usually goes at the end of its row: stored there directly,
+    // shared strings by their pool id, without the setters' search and text lookup.
+    bool appendInOrderPossible() const {
+        const Sheet &s = wb.sheet(sheet);
+        return s.rows.size() <= std::size_t(cRow) || s.rows[std::size_t(cRow)].cells.empty() ||
+               s.rows[std::size_t(cRow)].cells.back().col < cCol;
+    }
+
+    bool appendInOrder(const CachedValue &val) {
+        Sheet &s = wb.sheet(sheet);
+        if (s.rows.size() <= std::size_t(cRow))
+            s.rows.resize(std::size_t(cRow) + 1);
+        std::vector<Cell> &cells = s.rows[std::size_t(cRow)].cells;
+        if (!cells.empty() && cells.back().col >= cCol)
+            return false;
+        Cell c;
+        c.col = std::uint16_t(cCol);
+        c.xf = cXf;
+        c.type = val.type;
+        switch (val.type) {
+        case CellType::Number:
+            c.number = val.number;
+            break;
+        case CellType::Text:
+            c.text = stringId >= 0 ? std::uint32_t(stringId) : wb.strings().add(val.text);
+            break;
+        case CellType::Boolean:
+        case CellType::Error:
+            c.small = val.small;
+            break;
+        default:
+            return false;
+        }
+        cells.push_back(c);
+        return true;
+    }
+
+    // The used range, when given, sizes the row table once.
+    void dimension(const char **a) {
+        const char *ref = attribute(a, "ref");
+        if (!ref)
+            return;
+        const std::string_view r(ref);
+        const std::size_t colon = r.find(':');
+        int lastRow = 0, lastCol = 0;
+        if (colon != std::string_view::npos && parseCellRef(r.substr(colon + 1), &lastRow, &lastCol))
+            wb.sheet(sheet).rows.reserve(std::size_t(std::min(lastRow, 1 << 17)) + 1);
     }
 
     void column(const char **a) {

@@ -11,14 +11,18 @@ namespace vireth::xlsx {
 
 namespace {
 
-constexpr char NamespaceSeparator = '\x01';
-
 // No real part comes near this; it bounds the time a crafted archive (a "zip bomb") can cost.
 constexpr std::size_t PartLimit = std::size_t(4) << 30;
 
-std::string_view localName(const char *name) {
-    const char *sep = std::strrchr(name, NamespaceSeparator);
-    return sep ? std::string_view(sep + 1) : std::string_view(name);
+// Names arrive as written ("x:c", "r:id", "c"): the prefix is dropped, not resolved. Namespace
+// processing in the parser would build a "uri name" string for every element and attribute, which costs
+// more than the rest of reading a sheet.
+const char *localName(const char *name) {
+    const char *local = name;
+    for (const char *p = name; *p; ++p)
+        if (*p == ':')
+            local = p + 1;
+    return local;
 }
 
 struct ParserDeleter {
@@ -34,8 +38,10 @@ struct Context {
 void XMLCALL onStart(void *user, const XML_Char *name, const XML_Char **attrs) {
     auto *c = static_cast<Context *>(user);
     // Attribute names lose their namespace in place: the array belongs to expat for this call only.
+    // Namespace declarations keep their whole name: "xmlns:r" must not pass for an attribute "r".
     for (const XML_Char **a = attrs; *a; a += 2)
-        *a = localName(*a).data();
+        if (std::strncmp(*a, "xmlns", 5) != 0)
+            *a = localName(*a);
     c->events->start(localName(name), attrs);
     if (c->events->stop)
         XML_StopParser(c->parser, XML_FALSE);
@@ -69,7 +75,7 @@ const char *attribute(const char **attributes, std::string_view name) {
 }
 
 bool parsePart(const ZipReader &zip, const QString &part, XmlEvents &events, QString *error) {
-    std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreateNS(nullptr, NamespaceSeparator));
+    std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
     if (!parser) {
         *error = QStringLiteral("out of memory");
         return false;

@@ -1,6 +1,6 @@
 #pragma once
 // A streaming XML reader (expat) for the parts of an Office Open XML package. Element and attribute names
-// arrive without their namespace: the parts use one vocabulary, written with or without prefixes.
+// arrive without their namespace prefix: the parts use one vocabulary, written with or without prefixes.
 
 #include <QString>
 
