@@ -1,5 +1,6 @@
 #include "support_show.h"
 
+#include "results_sheet/data_file.h"
 #include "spreadsheet/f1_book.h"
 
 #include <QDir>
@@ -115,7 +116,10 @@ QProcessEnvironment ShowEnvironment(const QString &root, const QString &locale) 
 
 QByteArray DumpWorkbook(const QString &path) {
     QProcess dump;
-    dump.start(python(), {QStringLiteral(VIRETH_SHARED_DIR "/tools/xls_dump.py"), path});
+    const bool xlsx = path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
+    dump.start(python(), {xlsx ? QStringLiteral(VIRETH_SHARED_DIR "/tools/xlsx_dump.py")
+                               : QStringLiteral(VIRETH_SHARED_DIR "/tools/xls_dump.py"),
+                          path});
     if (!dump.waitForFinished(60000) || dump.exitCode() != 0)
         return {};
     return dump.readAllStandardOutput();
@@ -140,12 +144,12 @@ QString PrepareShowFolder(const QString &root, const ShowSetup &setup) {
         settings.sync();
     }
 
-    const QString startList = root + QStringLiteral("/startlist.xls");
+    const QString startList = root + QLatin1Char('/') + setup.startListName;
     {
         TF1Book book;
         if (setup.startList)
             setup.startList(book);
-        if (!book.Write(startList)) {
+        if (!book.Write(startList, StartListFileType(startList))) {
             return QStringLiteral("cannot write the start list: ") + book.LastError();
         }
     }
@@ -157,7 +161,7 @@ ShowResult RunShow(const ShowSetup &setup) {
     QTemporaryDir tmp;
     const QString root = setup.root.isEmpty() ? tmp.path() : setup.root;
     result.documentsDir = root + QStringLiteral("/docs");
-    result.startListPath = root + QStringLiteral("/startlist.xls");
+    result.startListPath = root + QLatin1Char('/') + setup.startListName;
     result.failure = PrepareShowFolder(root, setup);
     if (!result.failure.isEmpty())
         return result;

@@ -28,6 +28,7 @@ struct ShowSetup {
     int processAfterMs = 1500; // time the program gets after the last line before it is ended
     bool killHard = false;     // ended by SIGKILL (a crash) instead of SIGTERM
     QString root;              // the show's folder, kept by the caller; empty: a temporary one
+    QString startListName = QStringLiteral("startlist.xls"); // .xlsx: the list is written and read as .xlsx
 };
 
 struct SavedCell {
@@ -55,13 +56,13 @@ struct ShowResult {
 
 ShowResult RunShow(const ShowSetup &setup);
 
-// Makes the show's folders under root with the settings and the start list of the setup (startlist.xls);
-// the reason when it could not.
+// Makes the show's folders under root with the settings and the start list of the setup (its
+// startListName); the reason when it could not.
 QString PrepareShowFolder(const QString &root, const ShowSetup &setup);
 
 // The environment the show runs the program in: settings, documents and port map under root.
 QProcessEnvironment ShowEnvironment(const QString &root, const QString &locale);
-// A workbook as the independent reader (xlrd) dumps it; empty when it cannot be read.
+// A workbook as the independent reader dumps it (xlrd, or openpyxl for .xlsx); empty when it cannot be read.
 QByteArray DumpWorkbook(const QString &path);
 
 // A start list with headings in row 1 and start numbers 1..count in column 1, horse and rider names.

@@ -3,6 +3,7 @@
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "spreadsheet/f1_book.h"
+#include "spreadsheet/workbook_format.h"
 #include "support_sheet.h"
 
 #include <QDir>
@@ -339,6 +340,51 @@ TEST_F(DataFileTest, RelativePathIsLoggedAndKeptInFull) {
     EXPECT_TRUE(loaded);
     EXPECT_EQ(saveDialog.FileName, path);
     EXPECT_THAT(log, ElementsAre("File opened: " + path));
+}
+
+} // namespace
+
+namespace {
+
+// A list keeps the format of its name: an .xlsx opened is saved as .xlsx in its place, and a target
+// named .xlsx in the save dialog turns an .xls list into an .xlsx one.
+TEST_F(DataFileTest, XlsxListIsSavedAsXlsxUnderItsOwnName) {
+    const QString path = dir.filePath("class.xlsx");
+    QFile::copy(QStringLiteral(VIRETH_SHARED_DIR "/fixtures/xlsx/lo_gen_startlist_xlwt.xlsx"), path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    openDialog.Filter = "Excel Files|*.xls";
+    dialogs.queueAnswer(path);
+    ASSERT_EQ(Open(), OpenOutcome::Opened);
+    EXPECT_EQ(dialogs.shown()[0].filter,
+              "All start lists|*.xls;*.xlsx;*.xlsm|Excel Files|*.xls|Excel Workbooks|*.xlsx;*.xlsm");
+    book.SetNumberRC(2, 11, 45.12);
+
+    EXPECT_TRUE(Save());
+
+    EXPECT_THAT(log, ElementsAre("File opened: " + path, "File saved: " + path));
+    EXPECT_EQ(sniffWorkbookFile(path).format, WorkbookFormat::Xlsx);
+    TF1Book back;
+    EXPECT_EQ(back.ReadEx(path), TF1Book::FileTypeXlsx);
+    EXPECT_EQ(back.NumberRC(2, 11), 45.12);
+}
+
+TEST_F(DataFileTest, FileTypeFollowsTheTargetsName) {
+    const struct {
+        const char *name;
+        short type;
+    } cases[] = {{"a.xls", TF1Book::FileTypeExcel97},
+                 {"a.XLSX", TF1Book::FileTypeXlsx},
+                 {"a.xlsm", TF1Book::FileTypeXlsx},
+                 {"a", TF1Book::FileTypeExcel97},
+                 {"a.xlsx.bak", TF1Book::FileTypeExcel97}};
+    for (const auto &c : cases)
+        EXPECT_EQ(StartListFileType(QString::fromLatin1(c.name)), c.type) << c.name;
+    // Filters from a language file get both formats once, however often the dialogs are shown.
+    const QString open = OpenFilterWithAllFormats(QStringLiteral("Excel-Dateien|*.xls"));
+    EXPECT_EQ(OpenFilterWithAllFormats(open), open);
+    EXPECT_TRUE(open.startsWith(QLatin1String("All start lists|*.xls;*.xlsx;*.xlsm|Excel-Dateien|*.xls")));
+    EXPECT_EQ(SaveFilterWithAllFormats(QStringLiteral("Excel-Dateien|*.xls")),
+              QStringLiteral("Excel-Dateien|*.xls|Excel Workbook|*.xlsx"));
 }
 
 } // namespace

@@ -140,7 +140,8 @@ TEST(XlsxRefused, EachWithItsReason) {
         EXPECT_FALSE(fromMemory.ok) << c.file;
         EXPECT_TRUE(fromMemory.error.contains(QLatin1String(c.reason))) << c.file;
     }
-    const xls::ReadResult renamed = readWorkbookByContent(xlsxDir() + QStringLiteral("/bad_xls_renamed.xlsx"));
+    const xls::ReadResult renamed =
+        readWorkbookByContent(xlsxDir() + QStringLiteral("/bad_xls_renamed.xlsx"));
     ASSERT_TRUE(renamed.ok) << renamed.error.toStdString();
     EXPECT_EQ(renamed.fileType, 11);
     EXPECT_EQ(compareDumps(readAll(fixtureDir() + QStringLiteral("/gen_startlist_xlwt.xls.expected.txt")),

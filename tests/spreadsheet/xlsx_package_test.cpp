@@ -80,7 +80,8 @@ TEST(WorkbookSniffing, EmptyAndMissingFilesAreRefusedWithTheirReason) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     EXPECT_TRUE(sniffWorkbookFile(empty).error.contains(QLatin1String("empty")));
-    EXPECT_TRUE(sniffWorkbookFile(dir.filePath(QStringLiteral("missing.xlsx"))).error.contains(QLatin1String("cannot open")));
+    EXPECT_TRUE(sniffWorkbookFile(dir.filePath(QStringLiteral("missing.xlsx")))
+                    .error.contains(QLatin1String("cannot open")));
 }
 
 // --- small packages --------------------------------------------------------------------------------------
@@ -93,12 +94,15 @@ std::map<QString, QByteArray> minimalPackage(const QByteArray &sheetData) {
     return {
         {QStringLiteral("_rels/.rels"),
          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+         "<Relationship Id=\"rId1\" Type=\"" +
+             rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
         {QStringLiteral("xl/workbook.xml"),
-         QByteArray("<workbook ") + Ns + "><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+         QByteArray("<workbook ") + Ns +
+             "><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
         {QStringLiteral("xl/_rels/workbook.xml.rels"),
          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+         "<Relationship Id=\"rId1\" Type=\"" +
+             rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
         {QStringLiteral("xl/worksheets/sheet1.xml"),
          QByteArray("<worksheet ") + Ns + "><sheetData>" + sheetData + "</sheetData></worksheet>"},
     };
@@ -132,13 +136,15 @@ TEST(XlsxPackage, DamagedPackagesAreRefusedWithTheirReason) {
         {"no relationships", without(good, QStringLiteral("_rels/.rels")), "no _rels/.rels"},
         {"sheet part missing", without(good, QStringLiteral("xl/worksheets/sheet1.xml")), "is missing"},
         {"sheet not well-formed",
-         with(good, QStringLiteral("xl/worksheets/sheet1.xml"), QByteArray("<worksheet ") + Ns + "><sheetData><row>"),
+         with(good, QStringLiteral("xl/worksheets/sheet1.xml"),
+              QByteArray("<worksheet ") + Ns + "><sheetData><row>"),
          "xl/worksheets/sheet1.xml, line 1"},
         {"entity declarations",
          with(good, QStringLiteral("xl/worksheets/sheet1.xml"),
               "<!DOCTYPE worksheet [<!ENTITY a \"aaaaaaaa\">]><worksheet><sheetData/></worksheet>"),
          "document type declaration"},
-        {"main part missing", without(good, QStringLiteral("xl/workbook.xml")), "main part xl/workbook.xml is missing"},
+        {"main part missing", without(good, QStringLiteral("xl/workbook.xml")),
+         "main part xl/workbook.xml is missing"},
     };
     for (const auto &c : cases) {
         const xls::ReadResult r = xlsx::readWorkbookData(zipOf(c.parts));
@@ -154,7 +160,8 @@ TEST(XlsxPackage, CellsWithoutOrWithBadReferences) {
     // value they show.
     const auto parts = minimalPackage(
         "<row><c t=\"inlineStr\"><is><t>a</t></is></c><c><v>2</v></c></row>"
-        "<row r=\"3\"><c r=\"XFE3\"><v>9</v></c><c r=\"A0\"><v>9</v></c><c r=\"C3\"><v>3</v></c><c><v>4</v></c></row>"
+        "<row r=\"3\"><c r=\"XFE3\"><v>9</v></c><c r=\"A0\"><v>9</v></c><c "
+        "r=\"C3\"><v>3</v></c><c><v>4</v></c></row>"
         "<row r=\"5\"><c r=\"A5\"><f t=\"shared\" ref=\"A5:A6\" si=\"0\">C3*2</f><v>6</v></c></row>"
         "<row r=\"6\"><c r=\"A6\"><f t=\"shared\" si=\"0\"/><v>8</v></c><c r=\"B6\"><f>1/0</f></c></row>"
         "<row r=\"1048576\"><c r=\"XFD1048576\" t=\"b\"><v>1</v></c></row>");
@@ -186,8 +193,10 @@ TEST(XlsxToXls, LimitsAndTextFormulas) {
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("big.xls"))));
     Workbook wide;
     wide.setNumber(0, 0, 300, 1);
-    EXPECT_FALSE(writeWorkbookAs(wide, dir.filePath(QStringLiteral("wide.xls")), WorkbookFormat::Xls, &error));
-    EXPECT_TRUE(writeWorkbookAs(wide, dir.filePath(QStringLiteral("wide.xlsx")), WorkbookFormat::Xlsx, &error));
+    EXPECT_FALSE(
+        writeWorkbookAs(wide, dir.filePath(QStringLiteral("wide.xls")), WorkbookFormat::Xls, &error));
+    EXPECT_TRUE(
+        writeWorkbookAs(wide, dir.filePath(QStringLiteral("wide.xlsx")), WorkbookFormat::Xlsx, &error));
 
     Workbook wb;
     Formula sum;
