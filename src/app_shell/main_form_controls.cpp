@@ -2,6 +2,7 @@
 // anchors. Texts may later be replaced by a language file.
 
 #include "app_shell/Unit1.h"
+#include "app_shell/competitor_panel.h"
 #include "app_shell/sheet_grid.h"
 #include "platform/anchors.h"
 
@@ -30,9 +31,10 @@ template <typename W> W *Place(W *w, const char *name, int left, int top, int wi
     return w;
 }
 
+template <typename L = QLabel>
 QLabel *MakeLabel(QWidget *parent, const char *name, int left, int top, int width, int height,
                   const QString &caption, const QString &hint, bool rightAligned = false) {
-    auto *l = Place(new QLabel(caption, parent), name, left, top, width, height);
+    auto *l = Place(new L(caption, parent), name, left, top, width, height);
     l->setToolTip(hint);
     l->setAlignment((rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
     return l;
@@ -93,8 +95,9 @@ void TForm1::CreateControls() {
                       QStringLiteral("Shows Rank of current Competitor"));
     CompL = MakeLabel(CompInfoGB, "CompL", 35, 56, 94, 20, QStringLiteral("Competitor:"),
                       QStringLiteral("Shows Name of current Competitor"), true);
+    // Names too long for the panel end in an ellipsis.
     CompetitorL =
-        MakeLabel(CompInfoGB, "CompetitorL", 136, 56, 224, 20, QStringLiteral("No Competitor name loaded"),
+        MakeLabel<vireth::ElidingLabel>(CompInfoGB, "CompetitorL", 136, 56, 224, 20, QStringLiteral("No Competitor name loaded"),
                   QStringLiteral("Shows Name of current Competitor"));
     SnL = MakeLabel(CompInfoGB, "SnL", 473, 16, 44, 20, QStringLiteral("Time:"),
                     QStringLiteral("Shows Time of current competitor"), true);
@@ -106,7 +109,7 @@ void TForm1::CreateControls() {
                         QStringLiteral("Shows Points of current Competitor"));
     HL = MakeLabel(CompInfoGB, "HL", 462, 56, 54, 20, QStringLiteral("Horse:"),
                    QStringLiteral("Shows Name of current Horse"), true);
-    HorseL = MakeLabel(CompInfoGB, "HorseL", 550, 56, 184, 20, QStringLiteral("No Horse name loaded"),
+    HorseL = MakeLabel<vireth::ElidingLabel>(CompInfoGB, "HorseL", 550, 56, 184, 20, QStringLiteral("No Horse name loaded"),
                        QStringLiteral("Shows Name of current Horse"));
     for (QLabel *l : {SnL, TimeL, PtL, PointsL, HL, HorseL})
         SetAnchors(l, NotAnchored);
@@ -114,6 +117,7 @@ void TForm1::CreateControls() {
         l->setFont(PanelFont("MS Sans Serif", 12));
     for (QLabel *l : {StartNumberL, RankL, TimeL, PointsL})
         l->setFont(PanelFont("Courier New", 16));
+    vireth::InstallPanelLayout(*this);
 
     Data = new TF1Book(this);
     Data->setObjectName(QStringLiteral("Data"));
@@ -151,9 +155,6 @@ void TForm1::CreateControls() {
     for (QWidget *w : {static_cast<QWidget *>(State), static_cast<QWidget *>(ApplyState),
                        static_cast<QWidget *>(AppStateAtFinish)})
         SetAnchors(w, RightBottom);
-    // A check box keeps its designed left edge but is never narrower than its caption.
-    for (QCheckBox *box : {SaveAutomatic, AutoSortCB})
-        box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
 
     // ---- Settings page
     SettingsSheet = new QWidget;

@@ -261,33 +261,22 @@ TEST_F(MainWindow, APortThatFailsToOpenIsReportedAndNotStored) {
 }
 
 TEST_F(MainWindow, PanelFollowsTheHeaderFontSize) {
-    struct Case {
-        int size, height, row1, row2, row3;
-    };
-    for (const Case c : {Case{16, 80, 12, 32, 52}, Case{20, 100, 16, 40, 65}}) {
-        SCOPED_TRACE(c.size);
-        Store(key::FontSizeOfHeader, c.size);
+    // Where the rows go for each size is the panel geometry test's; here: the fonts and the sheet below.
+    for (const int size : {16, 20}) {
+        SCOPED_TRACE(size);
+        Store(key::FontSizeOfHeader, size);
         TForm1 &f = Start();
         f.CompInfoGB->resize(812, f.CompInfoGB->height());
         f.FormResize(&f);
-        EXPECT_EQ(f.CompInfoGB->height(), c.height);
-        for (QLabel *l : {f.StNrL, f.StartNumberL, f.SnL, f.TimeL})
-            EXPECT_EQ(l->y(), c.row1) << l->objectName().toStdString();
-        for (QLabel *l : {f.RgL, f.RankL, f.PtL, f.PointsL})
-            EXPECT_EQ(l->y(), c.row2) << l->objectName().toStdString();
-        for (QLabel *l : {f.CompL, f.CompetitorL, f.HL, f.HorseL})
-            EXPECT_EQ(l->y(), c.row3) << l->objectName().toStdString();
-        for (QLabel *l : {f.SnL, f.PtL, f.HL})
-            EXPECT_EQ(l->x(), 446);
-        EXPECT_EQ(f.TimeL->x(), 446 + f.PtL->width() + 10);
+        EXPECT_GE(f.CompInfoGB->height(), 5 * size);
         for (QLabel *l : {f.StartNumberL, f.TimeL, f.RankL, f.PointsL, f.CompetitorL, f.HorseL}) {
-            EXPECT_EQ(l->font().pointSize(), c.size) << l->objectName().toStdString();
+            EXPECT_EQ(l->font().pointSize(), size) << l->objectName().toStdString();
             EXPECT_EQ(l->font().family(), QStringLiteral("Courier New"));
             EXPECT_TRUE(l->font().bold());
         }
         for (QLabel *l : {f.StNrL, f.RgL, f.CompL, f.SnL, f.PtL, f.HL})
             EXPECT_EQ(l->font().pointSize(), 12);
-        EXPECT_EQ(f.DataView->y(), f.CompInfoGB->y() + c.height + 7);
+        EXPECT_EQ(f.DataView->y(), f.CompInfoGB->y() + f.CompInfoGB->height() + 7);
         EXPECT_EQ(f.DataView->width(), f.MainSheet->width());
         EXPECT_EQ(f.DataView->y() + f.DataView->height(), f.MainSheet->height() - 40);
         form.reset();

@@ -1,0 +1,31 @@
+#pragma once
+// The competitor panel as the operator reads it from across the desk: every value whole, long names
+// shortened with an ellipsis rather than cut, rows that never run into each other.
+
+#include <QLabel>
+
+class QGroupBox;
+class TForm1;
+
+namespace vireth {
+
+// A label that ends its text in an ellipsis where the text is wider than the label; text() stays whole.
+class ElidingLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// Places the labels of the panel and sizes the panel for the window's header font and width (the
+// panel part of FormResize).
+void LayOutCompetitorPanel(TForm1 &form);
+
+// Lines the labels of a row up on their middle and lays the panel out again whenever one of its texts
+// or fonts changes, so a value that grows (a language file, a longer start number) is never cut.
+void InstallPanelLayout(TForm1 &form);
+
+} // namespace vireth
