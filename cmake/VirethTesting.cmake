@@ -1,6 +1,7 @@
 # vireth_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib... [LABELS label...])
 # One GoogleTest program; every test in it becomes a ctest test. Widget tests run offscreen, every test
-# finds the shared fixtures through VIRETH_SHARED_DIR and the project through VIRETH_SOURCE_DIR. No test
+# finds the shared fixtures through VIRETH_SHARED_DIR and the project through VIRETH_SOURCE_DIR. The
+# offscreen screen is a 1920 x 1080 desktop, so windows of the design size fit on it. No test
 # sees the machine's own serial ports: only the COM links a test puts into its port map folder exist.
 include(GoogleTest)
 
@@ -19,7 +20,7 @@ function(vireth_add_test)
     # value into the property list (the second variable of an ENVIRONMENT list became a property name of
     # its own, and everything after it was lost). So each variable has a property of its own.
     set(properties
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/offscreen_screen.json"
         ENVIRONMENT_MODIFICATION "VIRETH_PORTS_MAPPED_ONLY=set:1"
         TIMEOUT ${T_TIMEOUT})
     set(labels ${T_LABELS})

@@ -1,0 +1,128 @@
+#include "app_shell/window_placement.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace vireth {
+
+namespace {
+
+qint64 Area(const QRect &r) {
+    return r.isEmpty() ? 0 : qint64(r.width()) * r.height();
+}
+
+QList<QRect> AvailableScreens() {
+    QList<QRect> areas;
+    for (const QScreen *s : QGuiApplication::screens())
+        areas << s->availableGeometry();
+    return areas;
+}
+
+QRect PrimaryArea() {
+    const QScreen *s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect();
+}
+
+QMargins FrameMargins(const QWidget *w) {
+    const QRect frame = w->frameGeometry();
+    const QRect client = w->geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
+} // namespace
+
+QRect FitFrameOnScreens(const QRect &frame, const QList<QRect> &screens, const QRect &primary) {
+    QRect area;
+    for (const QRect &s : screens) {
+        if (s.contains(frame.center())) {
+            area = s;
+            break;
+        }
+    }
+    if (area.isNull()) {
+        qint64 best = 0;
+        for (const QRect &s : screens) {
+            const qint64 overlap = Area(s.intersected(frame));
+            if (overlap > best) {
+                best = overlap;
+                area = s;
+            }
+        }
+    }
+    if (area.isEmpty())
+        area = primary;
+    if (area.isEmpty())
+        return frame;
+    QRect r(frame.topLeft(), frame.size().boundedTo(area.size()));
+    r.moveLeft(std::clamp(r.left(), area.left(), area.left() + area.width() - r.width()));
+    r.moveTop(std::clamp(r.top(), area.top(), area.top() + area.height() - r.height()));
+    return r;
+}
+
+WindowPlacement::WindowPlacement(QWidget *window) : QObject(window), m_window(window) {
+    window->installEventFilter(this);
+}
+
+void WindowPlacement::Restore(QPoint framePosition, QSize clientSize) {
+    const QMargins margins = FrameMargins(m_window);
+    const QRect frame(framePosition, clientSize.grownBy(margins));
+    const QRect fitted = FitFrameOnScreens(frame, AvailableScreens(), PrimaryArea());
+    m_window->resize(fitted.size().shrunkBy(margins));
+    // Before the window manager has framed the window, Qt does not know the frame yet, and moving the
+    // widget would put its client area where the frame belongs; the native window is told to place its
+    // frame instead.
+    if (QWindow *native = m_window->windowHandle())
+        native->setFramePosition(fitted.topLeft());
+    else
+        m_window->move(fitted.topLeft());
+    m_normal = QRect(fitted.topLeft(), m_window->size());
+}
+
+void WindowPlacement::Remember() {
+    if (!m_window->isVisible() || m_window->windowState() != Qt::WindowNoState)
+        return;
+    m_normal = QRect(m_window->frameGeometry().topLeft(), m_window->size());
+}
+
+void WindowPlacement::KeepOnScreen() {
+    if (m_window->windowState() != Qt::WindowNoState)
+        return;
+    const QRect frame = m_window->frameGeometry();
+    const QRect fitted = FitFrameOnScreens(frame, AvailableScreens(), PrimaryArea());
+    if (fitted == frame)
+        return;
+    m_window->resize(fitted.size().shrunkBy(FrameMargins(m_window)));
+    m_window->move(fitted.topLeft());
+}
+
+bool WindowPlacement::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_window) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+            Remember();
+            break;
+        case QEvent::Show:
+            // Once the window manager has framed the window, its real frame is known: the whole frame
+            // must be on a screen, not only the client area placed before.
+            if (event->spontaneous() && !m_checkedFramed) {
+                m_checkedFramed = true;
+                QTimer::singleShot(0, this, [this] { KeepOnScreen(); });
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+} // namespace vireth

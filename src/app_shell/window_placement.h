@@ -1,0 +1,44 @@
+#pragma once
+// Where the main window opens and what of it is stored at close. Position means the top-left corner of
+// the window's frame and size the size of its client area, both at storing and at restoring, so a window
+// comes back exactly where it was left, with or without a window manager and whatever its frame.
+
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+namespace vireth {
+
+// The frame rectangle moved, and shrunk where it is larger, into one available screen area: the one
+// that holds its centre, else the one it overlaps most, else `primary`.
+QRect FitFrameOnScreens(const QRect &frame, const QList<QRect> &screens, const QRect &primary);
+
+// Follows a top-level window: remembers its bounds while it is in the normal state (the bounds that a
+// maximized window returns to) and keeps it on the screens once the window manager has framed it.
+class WindowPlacement : public QObject {
+    Q_OBJECT
+public:
+    explicit WindowPlacement(QWidget *window);
+
+    // Frame top-left and client size of the normal window; invalid before the window was first placed.
+    QRect NormalBounds() const { return m_normal; }
+    // Places the normal window at a stored frame position and client size, kept on the available screens
+    // (the window's frame counted where it is known already).
+    void Restore(QPoint framePosition, QSize clientSize);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Remember();
+    void KeepOnScreen();
+    QWidget *m_window;
+    QRect m_normal;
+    bool m_checkedFramed = false;
+};
+
+} // namespace vireth
