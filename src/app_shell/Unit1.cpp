@@ -2,15 +2,19 @@
 
 #include "app_shell/Kxtools.h"
 #include "app_shell/ansi_codepage.h"
+#include "app_shell/competitor_panel.h"
+#include "app_shell/control_fit.h"
 #include "app_shell/exception_box.h"
 #include "app_shell/language_file.h"
 #include "app_shell/log_files.h"
 #include "app_shell/panel_layout.h"
+#include "app_shell/qt_translation.h"
 #include "app_shell/results_window.h"
 #include "app_shell/settings_store.h"
 #include "app_shell/sheet_grid.h"
 #include "app_shell/shortcut_keys.h"
 #include "app_shell/timing_event_window.h"
+#include "app_shell/window_placement.h"
 #include "platform/message_box.h"
 #include "timing_link/timing_journal.h"
 
@@ -50,6 +54,7 @@ QString ProgramDir() {
 } // namespace
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent) {
+    FPlacement = new vireth::WindowPlacement(this);
     CreateControls();
     ConnectHandlers();
     // The watchdog runs from the moment the window exists: with no line at all it fires after 500 ms.
@@ -203,6 +208,8 @@ void TForm1::FormCreate(QObject *Sender) {
     const QString languageFile = ReadRegistryString(
         key::Key, key::LanguageFile,
         QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/english.lng")));
+    // Qt's own buttons and dialogs speak the language of the file in force.
+    vireth::UseQtTranslationFor(QFileInfo::exists(languageFile) ? languageFile : QString());
     if (!languageFile.isEmpty()) {
         if (!QFileInfo::exists(languageFile)) {
             ShowMessageBox(MessageTexts[msg::CouldNotLoadLanguage], MessageTexts[msg::ErrorLoadingLanguage],
@@ -344,6 +351,8 @@ void TForm1::FormCreate(QObject *Sender) {
         ZIVMemo->hide();
     LastKeyCode = 0;
 
+    // Captions as wide as the texts now in force, then the panel for the header size.
+    vireth::FitControlTexts(*this);
     FormResize(this);
 }
 
@@ -380,25 +389,6 @@ void TForm1::SetPanelFonts(int headerSize) {
     memoFont.setFamily(courier);
     memoFont.setStyleHint(QFont::Monospace);
     ZIVMemo->setFont(memoFont);
-    FitLabels();
-}
-
-void TForm1::FitLabels() {
-    // Captions of one column share the width of the widest, right-aligned at the designed right edge, so
-    // the colons line up whatever the language.
-    const auto fitColumn = [](std::initializer_list<QLabel *> labels, int right) {
-        int width = 0;
-        for (QLabel *l : labels)
-            width = std::max(width, l->sizeHint().width());
-        for (QLabel *l : labels) {
-            const int r = right >= 0 ? right : l->geometry().right() + 1;
-            l->setGeometry(r - width, l->y(), width, l->sizeHint().height());
-        }
-    };
-    fitColumn({StNrL, RgL, CompL}, StNrL->x() + StNrL->width());
-    fitColumn({SnL, PtL, HL}, -1);
-    for (QLabel *l : {StartNumberL, RankL, TimeL, PointsL, CompetitorL, HorseL})
-        l->resize(std::max(l->width(), l->sizeHint().width()), l->sizeHint().height());
 }
 
 void TForm1::ApplyCaption() {
@@ -476,11 +466,10 @@ void TForm1::FormShow(QObject *Sender) {
     Q_UNUSED(Sender);
     const int top = ReadRegistryInteger(key::Key, key::WindowTop, 0);
     const int left = ReadRegistryInteger(key::Key, key::WindowLeft, 0);
-    move(left, top);
     const int width = ReadRegistryInteger(key::Key, key::WindowWidth, this->width());
-    resize(width, this->height());
     const int height = ReadRegistryInteger(key::Key, key::WindowHeight, this->height());
-    resize(this->width(), height);
+    // As stored, unless that would put the window off the screens or make it larger than they are.
+    FPlacement->Restore(QPoint(left, top), QSize(width, height));
     switch (ReadRegistryInteger(key::Key, key::WindowState, StoredWindowState())) {
     case 1:
         setWindowState(Qt::WindowMinimized);
@@ -497,24 +486,7 @@ void TForm1::FormShow(QObject *Sender) {
 
 void TForm1::FormResize(QObject *Sender) {
     Q_UNUSED(Sender);
-    const int s = StartNumberL->font().pointSize();
-    const int w = CompInfoGB->width();
-    const vireth::PanelLayout p = vireth::ComputePanelLayout(s, w, PtL->width());
-    CompInfoGB->resize(w, p.panelHeight);
-    for (QLabel *l : {StNrL, StartNumberL, SnL, TimeL})
-        l->move(l->x(), p.row1Top);
-    for (QLabel *l : {RgL, RankL, PtL, PointsL})
-        l->move(l->x(), p.row2Top);
-    for (QLabel *l : {CompL, CompetitorL, HL, HorseL})
-        l->move(l->x(), p.row3Top);
-    for (QLabel *l : {SnL, PtL, HL})
-        l->move(p.captionLeft, l->y());
-    for (QLabel *l : {TimeL, PointsL, HorseL})
-        l->move(p.valueLeft, l->y());
-    // Names get the room up to the next column, so a long name is not cut at its designed width.
-    CompetitorL->resize(std::max(CompetitorL->sizeHint().width(), p.captionLeft - CompetitorL->x() - 8),
-                        CompetitorL->height());
-    HorseL->resize(std::max(HorseL->sizeHint().width(), w - HorseL->x() - 8), HorseL->height());
+    vireth::LayOutCompetitorPanel(*this);
 
     const vireth::SheetPlacement sheet =
         vireth::ComputeSheetPlacement(CompInfoGB->y(), CompInfoGB->height(), MainSheet->height());
@@ -601,7 +573,7 @@ void TForm1::FormCloseQuery(QObject *Sender, bool &CanClose) {
         }
     }
     const int state = StoredWindowState();
-    FNormalBounds = state != 0 ? normalGeometry() : QRect();
+    FNormalBounds = FPlacement->NormalBounds();
     WriteRegistryInteger(key::Key, key::WindowState, state);
     setWindowState(Qt::WindowNoState);
 }

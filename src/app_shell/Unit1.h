@@ -33,6 +33,7 @@ using vireth::TKXComThread;
 namespace vireth {
 class RunMarker;
 class TimingJournal;
+class WindowPlacement;
 } // namespace vireth
 
 class TForm1 : public QWidget {
@@ -219,7 +220,6 @@ private:
     void ConnectHandlers();
     void RunFormCreate(QObject *Sender);
     void SetPanelFonts(int headerSize);
-    void FitLabels();
     void ApplyCaption();
     void WriteLogFiles();
     void OpenJournal();
@@ -231,6 +231,8 @@ private:
     // While the program ends unattended, message boxes answer at once (OK, or No to a question) and
     // their texts go to the activity log instead of waiting for a person.
     std::unique_ptr<vireth::MessageBoxRecorder> FUnattended;
+    // Remembers the normal bounds of the window and keeps it on the screens (owned by the window).
+    vireth::WindowPlacement *FPlacement = nullptr;
     QString FShownCaption;
     QRect FNormalBounds;
     bool FPanelAlarm = false;

@@ -39,7 +39,6 @@ int main(int argc, char *argv[]) {
     }
     vireth::TApplication app(argc, argv);
     NameApplication();
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Torvalo Vireth"));
     QGuiApplication::setDesktopFileName(QStringLiteral("torvalo-vireth"));
     try {
         // Watch for termination from the very start: the start-up may wait in a message box.
