@@ -6,6 +6,7 @@
 #include "app_shell/control_fit.h"
 #include "app_shell/exception_box.h"
 #include "app_shell/language_file.h"
+#include "app_shell/list_status.h"
 #include "app_shell/log_files.h"
 #include "app_shell/panel_layout.h"
 #include "app_shell/qt_translation.h"
@@ -22,6 +23,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -221,6 +223,7 @@ void TForm1::FormCreate(QObject *Sender) {
                     AddLogLine(MessageTexts[msg::WrongLanguageFile] + QLatin1Char(' ') + languageFile);
                 } else {
                     AddLogLine(MessageTexts[msg::LanguageLoaded] + QLatin1Char(' ') + languageFile);
+                    vireth::RememberBlankPanel(*this);
                 }
                 OpenLanguageDlg->FileName = languageFile;
             } catch (const std::exception &) {
@@ -732,8 +735,13 @@ void TForm1::OpenFileClick(QObject *Sender) {
 void TForm1::SaveFileClick(QObject *Sender) {
     Q_UNUSED(Sender);
     const auto log = [this](const QString &line) { AddLogLine(line); };
-    vireth::SaveDataFile(*Data, *SaveDataDlg, GetUserDocumentsDir(), vireth::DataFileTextsOf(MessageTexts),
-                         log);
+    if (vireth::SaveDataFile(*Data, *SaveDataDlg, GetUserDocumentsDir(), vireth::DataFileTextsOf(MessageTexts),
+                             log))
+        ListSaved(SaveDataDlg->FileName, QDateTime::currentDateTime());
+}
+
+void TForm1::ListSaved(const QString &path, const QDateTime &onDisk) {
+    ListStatusL->ListSaved(path, onDisk);
 }
 
 void TForm1::ApplyStateClick(QObject *Sender) {

@@ -11,6 +11,7 @@
 #include "spreadsheet/f1_book.h"
 #include "timing_link/KXCom.h"
 
+#include <QDateTime>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -33,6 +34,7 @@ using vireth::TKXComThread;
 namespace vireth {
 class RunMarker;
 class TimingJournal;
+class ListStatus;
 class WindowPlacement;
 } // namespace vireth
 
@@ -78,6 +80,9 @@ public:
     QComboBox *State = nullptr;
     QPushButton *ApplyState = nullptr;
     QCheckBox *AppStateAtFinish = nullptr;
+    // Which start list is open, when it last reached the disk and whether it changed since (beside the
+    // page tabs).
+    vireth::ListStatus *ListStatusL = nullptr;
 
     // ---- Controls: settings page
     QWidget *SettingsSheet = nullptr;
@@ -185,6 +190,8 @@ public:
     // ---- Data file, state, sorting
     void OpenFileClick(QObject *Sender);
     void SaveFileClick(QObject *Sender);
+    // The save reports here once the list's file is complete on disk (`onDisk`: when it got there).
+    void ListSaved(const QString &path, const QDateTime &onDisk);
     void ApplyStateClick(QObject *Sender);
     void SortDataBClick(QObject *Sender);
 

@@ -111,6 +111,27 @@ void LayOutCompetitorPanel(TForm1 &f) {
     }
 }
 
+namespace {
+constexpr const char *BlankText = "vireth_blank_text";
+
+QList<QLabel *> PanelValues(TForm1 &f) {
+    return {f.StartNumberL, f.RankL, f.CompetitorL, f.TimeL, f.PointsL, f.HorseL};
+}
+} // namespace
+
+void RememberBlankPanel(TForm1 &f) {
+    for (QLabel *l : PanelValues(f))
+        l->setProperty(BlankText, l->text());
+}
+
+void ClearCompetitorPanel(TForm1 &f) {
+    for (QLabel *l : PanelValues(f)) {
+        const QVariant blank = l->property(BlankText);
+        if (blank.isValid())
+            l->setText(blank.toString());
+    }
+}
+
 void InstallPanelLayout(TForm1 &f) {
     auto *watcher = new PanelTextWatcher(f);
     f.CompInfoGB->installEventFilter(watcher);
@@ -119,6 +140,7 @@ void InstallPanelLayout(TForm1 &f) {
         l->setAlignment((l->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
         l->installEventFilter(watcher);
     }
+    RememberBlankPanel(f);
 }
 
 } // namespace vireth

@@ -28,4 +28,9 @@ void LayOutCompetitorPanel(TForm1 &form);
 // or fonts changes, so a value that grows (a language file, a longer start number) is never cut.
 void InstallPanelLayout(TForm1 &form);
 
+// The panel's texts with nobody on course: the design's, or those of the language file last loaded.
+void RememberBlankPanel(TForm1 &form);
+// Shows nobody on course (as after a start): the texts RememberBlankPanel kept.
+void ClearCompetitorPanel(TForm1 &form);
+
 } // namespace vireth

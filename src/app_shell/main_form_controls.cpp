@@ -3,6 +3,7 @@
 
 #include "app_shell/Unit1.h"
 #include "app_shell/competitor_panel.h"
+#include "app_shell/list_status.h"
 #include "app_shell/sheet_grid.h"
 #include "platform/anchors.h"
 
@@ -256,6 +257,9 @@ void TForm1::CreateControls() {
     PageControl1->setTabToolTip(0, MainSheet->toolTip());
     PageControl1->setTabToolTip(1, SettingsSheet->toolTip());
     PageControl1->setCurrentWidget(SettingsSheet);
+    ListStatusL = new vireth::ListStatus(PageControl1);
+    PageControl1->setCornerWidget(ListStatusL, Qt::TopRightCorner);
+    connect(Data, &TF1Book::modifiedChanged, ListStatusL, &vireth::ListStatus::SetModified);
     for (QWidget *page : {MainSheet, SettingsSheet})
         vireth::AnchorLayout::Install(page, QSize(DesignPageWidth, DesignPageHeight));
 

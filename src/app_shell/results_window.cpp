@@ -1,6 +1,8 @@
 #include "app_shell/results_window.h"
 
 #include "app_shell/Unit1.h"
+#include "app_shell/competitor_panel.h"
+#include "app_shell/list_status.h"
 #include "app_shell/message_texts.h"
 #include "app_shell/run_marker.h"
 #include "app_shell/settings_store.h"
@@ -128,6 +130,9 @@ void MarkStartListLoaded(TForm1 &form) {
     form.DataLoaded = true;
     form.CurrentStartNumber = 0;
     form.LastMode = 0;
+    // The rider of the list before is not on course in this one.
+    ClearCompetitorPanel(form);
+    form.ListStatusL->ListOpened(form.SaveDataDlg->FileName);
 }
 
 bool OpenStartListAtStart(TForm1 &form, const QString &path) {

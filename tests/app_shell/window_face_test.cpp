@@ -6,6 +6,8 @@
 #include "app_shell/Unit1.h"
 #include "app_shell/competitor_panel.h"
 #include "app_shell/control_fit.h"
+#include "app_shell/list_status.h"
+#include "app_shell/results_window.h"
 #include "app_shell/window_placement.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
@@ -13,6 +15,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -331,6 +335,59 @@ TEST_F(WindowFace, QtButtonsSpeakTheLanguageOfTheLanguageFile) {
     QMessageBox box;
     box.setStandardButtons(QMessageBox::Yes);
     EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Yes"));
+}
+
+TEST_F(WindowFace, MainPageShowsTheOpenListItsLastSaveAndUnsavedChanges) {
+    TForm1 &f = Start();
+    const QString caption = f.windowTitle();
+    EXPECT_EQ(f.ListStatusL->text(), QStringLiteral("No start list open"));
+    EXPECT_TRUE(f.ListStatusL->isVisible());
+
+    f.Data->SetTextRC(1, 1, QStringLiteral("Start No."));
+    f.Data->SetNumberRC(2, 1, 17);
+    EXPECT_TRUE(f.ListStatusL->text().contains(QStringLiteral("unsaved changes")));
+
+    const QString path = DocumentsDir() + QStringLiteral("/class.xls");
+    f.SaveDataDlg->FileName = path;
+    f.SaveFileClick(f.SaveFile);
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(f.ListStatusL->text().startsWith(QStringLiteral("class.xls \u2022 saved ")))
+        << f.ListStatusL->text().toStdString();
+    EXPECT_FALSE(f.ListStatusL->text().contains(QStringLiteral("unsaved")));
+    EXPECT_EQ(f.ListStatusL->FilePath(), path);
+
+    // A save that finishes elsewhere (a writer thread) reports the moment its file reached the disk.
+    f.ListSaved(path, QDateTime(QDate(2026, 5, 1), QTime(9, 8, 7)));
+    EXPECT_EQ(f.ListStatusL->text(), QStringLiteral("class.xls \u2022 saved 09:08:07"));
+    f.Data->SetNumberRC(3, 1, 18);
+    EXPECT_EQ(f.ListStatusL->text(), QStringLiteral("class.xls \u2022 saved 09:08:07 \u2022 unsaved changes"));
+
+    // Another list: its name, no save of this run yet, and nobody of the list before on course.
+    f.SaveFileClick(f.SaveFile);
+    const QString other = DocumentsDir() + QStringLiteral("/other.xls");
+    ASSERT_TRUE(QFile::copy(path, other));
+    f.StartNumberL->setText(QStringLiteral("17"));
+    f.CompetitorL->setText(QStringLiteral("Anna Rider"));
+    f.TimeL->setText(QStringLiteral("000056,33"));
+    ASSERT_TRUE(vireth::OpenStartListAtStart(f, other));
+    EXPECT_EQ(f.ListStatusL->text(), QStringLiteral("other.xls"));
+    EXPECT_EQ(f.StartNumberL->text(), QStringLiteral("???"));
+    EXPECT_EQ(f.CompetitorL->text(), QStringLiteral("No Competitor name loaded"));
+    EXPECT_EQ(f.TimeL->text(), QStringLiteral("???,??"));
+    EXPECT_EQ(f.windowTitle(), caption) << "the caption stays as specified";
+}
+
+TEST_F(WindowFace, PanelClearsToTheTextsOfTheLanguageFile) {
+    TForm1 &f = Start(QStringLiteral(VIRETH_SOURCE_DIR "/lang/deutsch.lng"));
+    const QString blankRider = f.CompetitorL->text();
+    ASSERT_NE(blankRider, QStringLiteral("No Competitor name loaded"));
+    f.Data->SetNumberRC(2, 1, 17);
+    const QString path = DocumentsDir() + QStringLiteral("/liste.xls");
+    f.SaveDataDlg->FileName = path;
+    f.SaveFileClick(f.SaveFile);
+    f.CompetitorL->setText(QStringLiteral("Anna Rider"));
+    ASSERT_TRUE(vireth::OpenStartListAtStart(f, path));
+    EXPECT_EQ(f.CompetitorL->text(), blankRider);
 }
 
 TEST(WindowFaceScaled, PanelAndPlacementHoldAtTwiceTheScale) {
