@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -405,6 +406,12 @@ QString DefaultLanguageFilePath() {
 void ChooseLanguage(TForm1 &form) {
     // The dialog starts in the program's folder, where the shipped language files are.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
+    // The dialog itself would open where the last file dialog was left (the start lists), so it is sent
+    // to the loaded file's folder, or to the shipped files when none is loaded.
+    form.OpenLanguageDlg->InitialDir =
+        form.OpenLanguageDlg->FileName.isEmpty()
+            ? QDir::toNativeSeparators(QCoreApplication::applicationDirPath())
+            : QFileInfo(form.OpenLanguageDlg->FileName).absolutePath();
     if (!form.OpenLanguageDlg->Execute()) {
         return;
     }

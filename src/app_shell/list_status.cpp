@@ -34,17 +34,20 @@ void ListStatus::SetModified(bool modified) {
 }
 
 void ListStatus::Refresh() {
-    if (m_path.isEmpty()) {
-        setText(m_modified ? QStringLiteral("No start list file \u2022 unsaved changes")
-                           : QStringLiteral("No start list open"));
+    // Its words are English in every language (the language files have no lines for them), so with no
+    // list open it says nothing.
+    QString shown = QFileInfo(m_path).fileName();
+    if (m_path.isEmpty() && !m_modified) {
+        setText(QString());
         setToolTip(QString());
         return;
     }
-    QString shown = QFileInfo(m_path).fileName();
     if (m_saved.isValid())
         shown += QStringLiteral(" \u2022 saved ") + m_saved.toString(QStringLiteral("HH:mm:ss"));
     if (m_modified)
         shown += QStringLiteral(" \u2022 unsaved changes");
+    if (shown.startsWith(QStringLiteral(" \u2022 ")))
+        shown.remove(0, 3);
     setText(shown);
     setToolTip(QDir::toNativeSeparators(m_path));
     QFont f = font();

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -340,12 +341,12 @@ TEST_F(WindowFace, QtButtonsSpeakTheLanguageOfTheLanguageFile) {
 TEST_F(WindowFace, MainPageShowsTheOpenListItsLastSaveAndUnsavedChanges) {
     TForm1 &f = Start();
     const QString caption = f.windowTitle();
-    EXPECT_EQ(f.ListStatusL->text(), QStringLiteral("No start list open"));
-    EXPECT_TRUE(f.ListStatusL->isVisible());
+    EXPECT_EQ(f.ListStatusL->text(), QString()) << "no list open";
 
     f.Data->SetTextRC(1, 1, QStringLiteral("Start No."));
     f.Data->SetNumberRC(2, 1, 17);
-    EXPECT_TRUE(f.ListStatusL->text().contains(QStringLiteral("unsaved changes")));
+    EXPECT_EQ(f.ListStatusL->text(), QStringLiteral("unsaved changes"));
+    EXPECT_TRUE(f.ListStatusL->isVisible());
 
     const QString path = DocumentsDir() + QStringLiteral("/class.xls");
     f.SaveDataDlg->FileName = path;
@@ -388,6 +389,29 @@ TEST_F(WindowFace, PanelClearsToTheTextsOfTheLanguageFile) {
     f.CompetitorL->setText(QStringLiteral("Anna Rider"));
     ASSERT_TRUE(vireth::OpenStartListAtStart(f, path));
     EXPECT_EQ(f.CompetitorL->text(), blankRider);
+}
+
+TEST_F(WindowFace, LanguageDialogOpensWhereTheLanguageFilesAre) {
+    struct Case {
+        const char *what;
+        QString loaded, folder;
+    };
+    const Case cases[] = {
+        {"none loaded: the program's own folder", QString(), QCoreApplication::applicationDirPath()},
+        {"a file loaded: its folder", QStringLiteral(VIRETH_SOURCE_DIR "/lang/deutsch.lng"),
+         QStringLiteral(VIRETH_SOURCE_DIR "/lang")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TForm1 &f = Start(c.loaded);
+        // The last file dialog was left in the documents folder.
+        f.OpenDataDlg->InitialDir = DocumentsDir();
+        dialogs->queueAnswer(std::nullopt);
+        f.LanguageClick(f.Language);
+        ASSERT_FALSE(dialogs->shown().isEmpty());
+        EXPECT_EQ(QDir::fromNativeSeparators(dialogs->shown().last().initialDir), c.folder);
+        Close();
+    }
 }
 
 TEST(WindowFaceScaled, PanelAndPlacementHoldAtTwiceTheScale) {
