@@ -151,7 +151,8 @@ std::string CheckDecoder(const uint8_t *data, std::size_t size) {
     for (std::size_t k = 0; at < length; ++k) {
         const std::size_t want = cutCount ? cuts[k % cutCount] : length;
         const std::size_t n = std::min(want, length - at);
-        const QByteArray chunk(stream + at, static_cast<qsizetype>(n));
+        // A view of the input, not a copy: the stream outlives every use of the chunk.
+        const QByteArray chunk = QByteArray::fromRawData(stream + at, static_cast<qsizetype>(n));
         decoder.Feed(nullptr, chunk, events);
         ref.feed(chunk);
         at += n;
