@@ -13,6 +13,8 @@ namespace vireth {
 
 namespace {
 
+constexpr int UnknownTitleBarHeight = 32;
+
 qint64 Area(const QRect &r) {
     return r.isEmpty() ? 0 : qint64(r.width()) * r.height();
 }
@@ -71,7 +73,11 @@ WindowPlacement::WindowPlacement(QWidget *window) : QObject(window), m_window(wi
 }
 
 void WindowPlacement::Restore(QPoint framePosition, QSize clientSize) {
-    const QMargins margins = FrameMargins(m_window);
+    // Before the window manager has framed the window its frame is unknown; a title bar's height is
+    // kept free so that the framed window still fits the screen and the manager need not shrink it.
+    QMargins margins = FrameMargins(m_window);
+    if (margins.isNull())
+        margins = QMargins(0, UnknownTitleBarHeight, 0, 0);
     const QRect frame(framePosition, clientSize.grownBy(margins));
     const QRect fitted = FitFrameOnScreens(frame, AvailableScreens(), PrimaryArea());
     m_window->resize(fitted.size().shrunkBy(margins));
