@@ -12,6 +12,70 @@ namespace vireth::fuzz {
 
 namespace {
 
+// The field tables of the two fixed-column lines, read position by position as they are written down:
+// the check must not share its decoding with the code under test. n counts the characters before the
+// carriage return; a position at the carriage return or beyond reads as that return or as NUL.
+struct LineReader {
+    const char *line;
+    int n;
+    unsigned char at(int pos) const {
+        if (pos < n)
+            return static_cast<unsigned char>(line[pos]);
+        return pos == n ? 13 : 0;
+    }
+    // A validated display-board digit: its value inside '0'..hi, else 0.
+    int64_t digit(int pos, char hi) const {
+        const unsigned char c = at(pos);
+        return c >= '0' && c <= static_cast<unsigned char>(hi) ? c - '0' : 0;
+    }
+    bool isDigit(int pos) const { return at(pos) >= '0' && at(pos) <= '9'; }
+    // A timer-backup position: (code - 48), whatever the character.
+    int64_t raw(int pos) const { return int64_t(at(pos)) - 48; }
+};
+
+int32_t wrap32(int64_t sum) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(sum)));
+}
+
+TZIVLine referenceZiv(const char *text, int n) {
+    const LineReader r{text, n};
+    TZIVLine l;
+    const bool addressed = r.at(0) >= 'A' && r.at(0) <= 'L' && (r.at(17) == '.' || r.at(17) == ' ');
+    const int o = addressed ? 1 : 0;
+    l.Address = addressed ? static_cast<char>(r.at(0)) : ' ';
+    l.StartNumber = wrap32(r.digit(o + 0, '9') * 100 + r.digit(o + 1, '9') * 10 + r.digit(o + 2, '9'));
+    l.Mode = static_cast<char>(r.at(o + 3));
+    l.Time = wrap32(r.digit(o + 8, '2') * 360000000 + r.digit(o + 9, '9') * 36000000 +
+                    r.digit(o + 11, '5') * 6000000 + r.digit(o + 12, '9') * 600000 +
+                    r.digit(o + 14, '5') * 100000 + r.digit(o + 15, '9') * 10000 +
+                    r.digit(o + 17, '9') * 1000 + r.digit(o + 18, '9') * 100 + r.digit(o + 19, '9') * 10);
+    if (addressed) {
+        l.Place = n == 23 ? int32_t(r.digit(21, '9') * 10 + r.digit(22, '9')) : -1;
+    } else if (n == 21) {
+        l.Place = r.isDigit(20) ? r.at(20) - '0' : -1;
+    } else if (n == 22 || n == 23) {
+        l.Place = r.isDigit(21) ? int32_t(r.digit(20, '9') * 10 + (r.at(21) - '0')) : -1;
+    } else {
+        l.Place = -1;
+    }
+    return l;
+}
+
+TDulvikLine referenceDulvik(const char *text, int n) {
+    const LineReader r{text, n};
+    TDulvikLine l;
+    l.Info = static_cast<char>(r.at(0));
+    l.StartNumber = wrap32(r.raw(1) * 1000 + r.raw(2) * 100 + r.raw(3) * 10 + r.raw(4));
+    l.Channel = wrap32(r.raw(7));
+    l.Mode = static_cast<char>(r.at(8));
+    const int64_t thousandths = r.at(21) == ' ' ? 0 : r.raw(21) * 10;
+    const int64_t tenThousandths = r.at(22) == ' ' ? 0 : r.raw(22);
+    l.Time = wrap32(r.raw(10) * 360000000 + r.raw(11) * 36000000 + r.raw(13) * 6000000 + r.raw(14) * 600000 +
+                    r.raw(16) * 100000 + r.raw(17) * 10000 + r.raw(19) * 1000 + r.raw(20) * 100 +
+                    thousandths + tenThousandths);
+    return l;
+}
+
 // The framing rules read one byte at a time, as plainly as they can be written.
 struct Reference {
     QByteArray string;
@@ -46,7 +110,7 @@ struct Reference {
                 dulvik[dulvikCount++] = ch;
                 if (c == 13 && dulvikCount >= 27 && dulvikCount <= 30) {
                     dulvik[dulvikCount] = 0;
-                    const TDulvikLine l = DecodeDulvikLine(dulvik, dulvikCount - 1);
+                    const TDulvikLine l = referenceDulvik(dulvik, dulvikCount - 1);
                     dulviks << FormatDulvikEvent(l.Info, l.StartNumber, l.Channel, l.Mode, l.Time, dulvik);
                     dulvikCount = 0;
                 } else if (dulvikCount >= 31 || c > 122 || c < 32) {
@@ -59,7 +123,7 @@ struct Reference {
                 ziv[zivCount++] = ch;
                 if (c == 13 && zivCount >= 21 && zivCount <= 24) {
                     ziv[zivCount] = 0;
-                    const TZIVLine l = DecodeZIVLine(ziv, zivCount - 1);
+                    const TZIVLine l = referenceZiv(ziv, zivCount - 1);
                     zivs << FormatZIVEvent(l.Address, l.StartNumber, l.Mode, l.Time, l.Place, ziv);
                     zivCount = 0;
                 } else if (zivCount >= 25 || c > 122 || c < 32) {

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace vireth {
 
@@ -72,6 +73,7 @@ TKXComThread::~TKXComThread() {
     OnStatusChanged = nullptr;
     OnTxEmpty = nullptr;
     OnSendFileComplete = nullptr;
+    OnReentered = nullptr;
     OnPortLost = nullptr;
 }
 
@@ -237,31 +239,6 @@ void TKXComThread::closeSendStream() {
 }
 
 void TKXComThread::KXComPortRxChar(QObject *Sender) {
-    if (FBusy) {
-        MessageBeep(MB_ICONINFORMATION);
-        ShowMessageBox(QStringLiteral("Achtung Programm wird durch sich selber unterbrochen"),
-                       QStringLiteral("Achtung"), MB_OK);
-        int passes = 0;
-        while (FBusy && passes < 101) {
-            ProcessMessages();
-            ++passes;
-        }
-        if (passes == 101)
-            ShowMessageBox(QStringLiteral("Achtung WaitForRXDone noch nicht false nach 100xProcessMessages"),
-                           QStringLiteral("Achtung"), MB_OK);
-    }
-    // A nested step (entered from a handler that pumps messages) leaves the flag to the outer one.
-    const bool outer = !FBusy;
-    FBusy = true;
-    struct Clear {
-        TKXComThread *self;
-        bool outer;
-        ~Clear() {
-            if (outer)
-                self->FBusy = false;
-        }
-    } clear{this, outer};
-
     QByteArray chunk;
     if (ok()) {
         try {
@@ -275,7 +252,38 @@ void TKXComThread::KXComPortRxChar(QObject *Sender) {
         FJournal->Append(chunk);
     if (FDebugStream && !chunk.isEmpty())
         FDebugStream->write(chunk);
-    FDecoder.Feed(Sender, chunk, *this);
+    receive(Sender, chunk);
+}
+
+void TKXComThread::receive(QObject *Sender, const QByteArray &chunk) {
+    if (FBusy) {
+        // Entered again from a handler that waits (a box, a dialog, a save): the bytes are kept and
+        // framed after that handler returns, so no framer's buffer is reused by a nested walk and no line
+        // is handled before the one that came ahead of it.
+        FPending.append(chunk);
+        if (!FReentered) {
+            FReentered = true;
+            if (OnReentered)
+                OnReentered(this);
+        }
+        return;
+    }
+    BusyScope busy(FBusy);
+    struct EndEpisode {
+        TKXComThread *self;
+        ~EndEpisode() { self->FReentered = false; }
+    } endEpisode{this};
+    if (FPending.isEmpty()) {
+        FDecoder.Feed(Sender, chunk, *this);
+    } else {
+        // Left over from a handler that threw: those bytes came first.
+        FPending.append(chunk);
+    }
+    // What arrived meanwhile, in order of arrival; a handler that waits again adds to the back.
+    while (!FPending.isEmpty()) {
+        const QByteArray next = std::exchange(FPending, QByteArray());
+        FDecoder.Feed(Sender, next, *this);
+    }
 }
 
 void TKXComThread::KXComOnStatusChanged(QObject *Sender) {

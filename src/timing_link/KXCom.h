@@ -86,21 +86,28 @@ public:
     void AbortSendFile();
 
     // The receive step: reads what the port holds, records it in the capture file and runs the framers.
+    // Bytes read while a handler of an earlier chunk still runs (it opened a box, say) wait and are framed
+    // once it has returned, each byte once and in order of arrival.
     void KXComPortRxChar(QObject *Sender);
     void KXComOnStatusChanged(QObject *Sender);
     void KXComOnError(TComPort *ComPort, EComError &E, TComAction &Action);
     void KXComOnTxEmpty(QObject *Sender);
 
     // Runs the framers over a chunk without a port (the receive step without its read and capture).
-    void ProcessChunk(QObject *Sender, const QByteArray &chunk) { FDecoder.Feed(Sender, chunk, *this); }
+    void ProcessChunk(QObject *Sender, const QByteArray &chunk) { receive(Sender, chunk); }
 
     const TTimingDecoder &Decoder() const { return FDecoder; }
     bool Busy() const { return FBusy; }
+    // Bytes received while a handler runs, not yet framed.
+    const QByteArray &PendingBytes() const { return FPending; }
     bool PollTimerActive() const;
 
     TStatusChangedEvent OnStatusChanged;
     TNotifyEvent OnTxEmpty;
     TSendFileCompleteEvent OnSendFileComplete;
+    // Bytes arrived while a handler was still running: once per such episode (the handler returns, the
+    // waiting bytes are framed, and the next episode may report again).
+    TNotifyEvent OnReentered;
     // OnPortLost (from TComPort): the device vanished; the port is closed and the poll timer stopped.
 
 protected:
@@ -108,11 +115,14 @@ protected:
 
 private:
     void pollTick();
+    void receive(QObject *Sender, const QByteArray &chunk);
     void sendStep();
     void closeSendStream();
 
     TTimingDecoder FDecoder;
     bool FBusy = false;
+    bool FReentered = false;
+    QByteArray FPending;
     bool FHWHandshake = false;
     QString FDebugFileName;
     std::unique_ptr<QFile> FDebugStream;

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace vireth;
@@ -212,32 +213,49 @@ TEST_F(KXComPty, SendFileWhileRunningFailsAndAbortReportsTheFullSize) {
     EXPECT_EQ(reports.size(), count);
 }
 
-TEST_F(KXComPty, ReceiveStepEnteredFromAHandlerWarnsAndRunsAnyway) {
+TEST_F(KXComPty, LinesArrivingWhileAHandlerWaitsAreHandledAfterItInOrder) {
     MessageBoxRecorder boxes;
-    QList<QByteArray> seen;
-    port.OnZIVReceived = [&](QObject *, char, int32_t, char, int32_t, int32_t, const char *) {
-        seen << "line";
-        // Bytes arrive while the handler pumps messages (as a modal box does): the port's
-        // characters-received event enters the step again.
+    QList<int> seen;
+    int depth = 0;
+    int deepest = 0;
+    int reentered = 0;
+    port.OnReentered = [&](QObject *) { ++reentered; };
+    const auto line = [](int startNumber) {
+        return QByteArray(" ") + QByteArray::number(startNumber).rightJustified(2, '0') +
+               "C    00:00:45.120  \r";
+    };
+    port.OnZIVReceived = [&](QObject *, char, int32_t startNumber, char, int32_t, int32_t, const char *text) {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        seen << startNumber;
+        EXPECT_EQ(QByteArray(text), line(startNumber));
         if (seen.size() == 1) {
-            ASSERT_TRUE(pty.write(kLine));
-            WaitFor([&] { return seen.size() >= 2; });
+            // The handler waits (as a modal box does) while lines come, one split across two reads.
+            const QByteArray second = line(2);
+            ASSERT_TRUE(pty.write(second.left(7)));
+            PumpFor(40);
+            ASSERT_TRUE(pty.write(second.mid(7) + "\n" + line(3)));
+            PumpFor(40);
+            EXPECT_EQ(seen.size(), 1); // nothing handled inside this one
         }
+        --depth;
     };
     open();
-    ASSERT_TRUE(pty.write(kLine));
-    ASSERT_TRUE(WaitFor([&] { return seen.size() >= 2; }));
+    ASSERT_TRUE(pty.write(line(1)));
+    ASSERT_TRUE(WaitFor([&] { return seen.size() >= 3; }));
     PumpFor(30);
-    EXPECT_EQ(seen.size(), 2);
-    EXPECT_EQ(boxes.texts(),
-              (QStringList{"Achtung Programm wird durch sich selber unterbrochen",
-                           "Achtung WaitForRXDone noch nicht false nach 100xProcessMessages"}));
-    ASSERT_EQ(boxes.shown().size(), 2);
-    EXPECT_EQ(boxes.shown()[0].caption, "Achtung");
-    EXPECT_EQ(boxes.shown()[0].flags, MB_OK);
-    EXPECT_EQ(boxes.shown()[1].caption, "Achtung");
-    EXPECT_EQ(boxes.beepTypes(), QList<unsigned>{MB_ICONINFORMATION});
+    EXPECT_EQ(seen, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(reentered, 1);
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_TRUE(port.PendingBytes().isEmpty());
     EXPECT_FALSE(port.Busy());
+
+    // A later episode reports again.
+    seen.clear();
+    ASSERT_TRUE(pty.write(line(1)));
+    ASSERT_TRUE(WaitFor([&] { return seen.size() >= 3; }));
+    EXPECT_EQ(reentered, 2);
 }
 
 TEST_F(KXComPty, PollTimerSkipsWhileBusyAndBusyClearsWhenAHandlerThrows) {
