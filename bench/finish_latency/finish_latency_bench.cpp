@@ -42,11 +42,13 @@ public:
     void setDataTimeoutEnabled(bool) override {}
     void log(const QString &line) override { benchmark::DoNotOptimize(line.size()); }
     void logZiv(const QString &) override {}
-    QString text(TimingText) const override { return QStringLiteral("text"); }
-    ColumnLayout columns() const override { return ColumnLayout{}; }
-    bool applyStateAtFinish() const override { return true; }
-    bool sortAutomatic() const override { return true; }
-    bool saveAutomatic() const override { return saveOn; }
+    TimingLineSettings settings() const {
+        TimingLineSettings s;
+        s.applyStateAtFinish = true;
+        s.sortAutomatic = true;
+        s.saveAutomatic = saveOn;
+        return s;
+    }
     void applyState() override {
         StateRequest request;
         request.startNumberCaption = m_startNumber;
@@ -139,6 +141,7 @@ void BM_FinishToSaved(benchmark::State &state) {
     dialog.FileName = dir.filePath(QStringLiteral("startlist.xls"));
     BenchHost host(book, dialog, dir.path());
     host.saveOn = state.range(1) != 0;
+    const TimingLineSettings settings = host.settings();
     TimingEventProcessor events;
     events.state().startListOpened();
 
@@ -153,14 +156,14 @@ void BM_FinishToSaved(benchmark::State &state) {
         hundredths = 4000 + (hundredths - 3999) % 5000;
         const ZivEvent finish = finishLine(hundredths);
         // The round of one competitor: on course without a rank, running, then ranked at the finish.
-        events.lineReceived(host, book, startLine(startNumber, 0));
+        events.lineReceived(host, book, settings, startLine(startNumber, 0));
         for (int i = 0; i < 4; ++i)
-            events.lineReceived(host, book, runningLine());
-        events.lineReceived(host, book, startLine(startNumber, 1));
-        events.lineReceived(host, book, finish); // arms
+            events.lineReceived(host, book, settings, runningLine());
+        events.lineReceived(host, book, settings, startLine(startNumber, 1));
+        events.lineReceived(host, book, settings, finish); // arms
         host.saved = false;
         state.ResumeTiming();
-        events.lineReceived(host, book, finish); // writes, applies the state, sorts, saves
+        events.lineReceived(host, book, settings, finish); // writes, applies the state, sorts, saves
         state.PauseTiming();
         allSaved = allSaved && host.saved == host.saveOn;
         state.ResumeTiming();

@@ -1,10 +1,12 @@
 #include "app_shell/Unit1.h"
 
 #include "app_shell/Kxtools.h"
+#include "app_shell/alert_strip.h"
 #include "app_shell/ansi_codepage.h"
 #include "app_shell/competitor_panel.h"
 #include "app_shell/control_fit.h"
 #include "app_shell/exception_box.h"
+#include "app_shell/finish_actions.h"
 #include "app_shell/language_file.h"
 #include "app_shell/list_status.h"
 #include "app_shell/log_files.h"
@@ -58,6 +60,7 @@ QString ProgramDir() {
 TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     FPlacement = new vireth::WindowPlacement(this);
     CreateControls();
+    Finish = new vireth::FinishActions(*this);
     ConnectHandlers();
     // The watchdog runs from the moment the window exists: with no line at all it fires after 500 ms.
     DataTimeout->start();
@@ -78,6 +81,7 @@ TForm1::~TForm1() {
 
 void TForm1::ConnectHandlers() {
     connect(DataTimeout, &QTimer::timeout, this, [this] { DataTimeoutTimer(DataTimeout); });
+    connect(Alerts, &vireth::AlertStrip::alertsChanged, this, [this] { FormResize(Alerts); });
     connect(ZIVCB, &QComboBox::activated, this, [this] { ZIVCBChange(ZIVCB); });
     connect(ZIVBD, &QComboBox::activated, this, [this] { ZIVBDChange(ZIVBD); });
     connect(SaveAutomatic, &QCheckBox::clicked, this, [this] { SaveAutomaticClick(SaveAutomatic); });
@@ -147,7 +151,7 @@ void TForm1::WriteLogFiles() {
         bool write;
     };
     const LogFile files[] = {{LogMemo, vireth::ActivityLogFileName, true},
-                             {ZIVMemo, vireth::ZivLogFileName, DebugEnabled}};
+                             {ZIVMemo, vireth::ZivLogFileName, Timing.state().DebugEnabled}};
     for (const LogFile &f : files) {
         if (!f.write)
             continue;
@@ -294,6 +298,10 @@ void TForm1::FormCreate(QObject *Sender) {
                                        int32_t time, int32_t place, const char *zivString) {
         ZIVReceived(sender, address, startNumber, mode, time, place, zivString);
     };
+    // Lines that arrive while a line's handling waits (a save, a dialog) follow it in order; said once.
+    TimingPort->OnReentered = [this](QObject *) {
+        AddLogLine(QStringLiteral("Lines received while a line was being handled; they follow in order"));
+    };
 
     // 15. Open the selected port.
     ZIVCBChange(Sender);
@@ -301,12 +309,8 @@ void TForm1::FormCreate(QObject *Sender) {
     // 16. The main page.
     PageControl1->setCurrentWidget(MainSheet);
 
-    // 17. Nothing loaded, nobody on course.
-    DataLoaded = false;
-    CurrentStartNumber = 0;
-    CurrentRank = 0;
-    LastMode = 0;
-    ConfirmPending = true;
+    // 17. Nothing loaded, nobody on course (the debug switch is read with them).
+    Timing.state().windowCreated(ReadRegistryInteger(key::Key, key::DebugEnable, 0) != 0);
 
     // 18, 19. Automatic save and sort.
     SaveAutomatic->setChecked(ReadRegistryInteger(key::Key, key::SaveAutomatic, 1) != 0);
@@ -321,12 +325,15 @@ void TForm1::FormCreate(QObject *Sender) {
     TwoPhaseCB->setChecked(ReadRegistryInteger(key::Key, key::TwoPhases, 0) != 0);
     TwoPhaseCBClick(Sender);
 
-    // 22. The sheet's default cell font is the page's; nothing changed yet.
-    const QFont pageFont = MainSheet->font();
-    Data->SetDefaultFontName(pageFont.family());
-    Data->SetDefaultFontSize(pageFont.pointSize());
-    Data->SetDefaultFontCharSet(0);
-    Data->SetModified(false);
+    // 22. The empty sheet's default cell font is the page's; nothing changed yet. A soft restart leaves
+    // the loaded workbook alone: its fonts are the operator's, and changes not yet on disk stay marked.
+    if (Sender == this) {
+        const QFont pageFont = MainSheet->font();
+        Data->SetDefaultFontName(pageFont.family());
+        Data->SetDefaultFontSize(pageFont.pointSize());
+        Data->SetDefaultFontCharSet(0);
+        Data->SetModified(false);
+    }
 
     // 23. State "OK".
     State->setCurrentIndex(State->count() > 0 ? 0 : -1);
@@ -347,10 +354,8 @@ void TForm1::FormCreate(QObject *Sender) {
     LogSettings();
     LogJournal();
 
-    // 26 - 28.
-    RepeatCount = 0;
-    DebugEnabled = ReadRegistryInteger(key::Key, key::DebugEnable, 0) != 0;
-    if (!DebugEnabled)
+    // 26 - 28 (RepeatCount and DebugEnabled with step 17).
+    if (!Timing.state().DebugEnabled)
         ZIVMemo->hide();
     LastKeyCode = 0;
 
@@ -493,13 +498,24 @@ void TForm1::FormResize(QObject *Sender) {
 
     const vireth::SheetPlacement sheet =
         vireth::ComputeSheetPlacement(CompInfoGB->y(), CompInfoGB->height(), MainSheet->height());
-    DataView->setGeometry(DataView->x(), sheet.top, MainSheet->width(), sheet.height);
+    // A standing alert takes the top of the sheet's room, where the operator looks anyway.
+    int alertHeight = 0;
+    if (Alerts && Alerts->isVisible()) {
+        Alerts->resize(MainSheet->width(), Alerts->height());
+        alertHeight = std::min(Alerts->NeededHeight(), std::max(0, sheet.height / 2));
+        Alerts->setGeometry(DataView->x(), sheet.top, MainSheet->width(), alertHeight);
+        Alerts->raise();
+    }
+    DataView->setGeometry(DataView->x(), sheet.top + alertHeight, MainSheet->width(),
+                          sheet.height - alertHeight);
 }
 
 void TForm1::FormShortCut(uint16_t keyCode, bool &Handled) {
     const vireth::ClipboardAction action = vireth::ClipboardShortcut(LastKeyCode, keyCode);
     if (action != vireth::ClipboardAction::None) {
-        if (PageControl1->currentWidget() == MainSheet && vireth::SheetGridHasFocus(DataView)) {
+        // While the operator types in a cell or the edit bar, the keys belong to that text.
+        if (PageControl1->currentWidget() == MainSheet && vireth::SheetGridHasFocus(DataView) &&
+            !vireth::SheetGridEditor(DataView)) {
             switch (action) {
             case vireth::ClipboardAction::Copy:
                 Data->ClearClipboard();
@@ -525,9 +541,8 @@ void TForm1::FormShortCut(uint16_t keyCode, bool &Handled) {
 
 void TForm1::DataTimeoutTimer(QObject *Sender) {
     Q_UNUSED(Sender);
-    SetPanelAlarm(true);
-    DataTimeout->stop();
-    AddLogLine(MessageTexts[msg::DataReceiveTimeout]);
+    vireth::TimingEventWindow host(*this);
+    Timing.dataTimeout(host, vireth::TimingTextsOf(*this));
 }
 
 void TForm1::SetPanelAlarm(bool alarm) {
@@ -561,20 +576,27 @@ void TForm1::FormCloseQuery(QObject *Sender, bool &CanClose) {
     Q_UNUSED(Sender);
     CanClose = true;
     if (Data->Modified()) {
-        if (FClosingWithoutQuestion) {
+        const auto unattendedSave = [this] {
             // Nobody can answer: keep the changes in the start list's own file, or beside the logs.
-            if (SaveDataDlg->FileName.isEmpty()) {
-                SaveDataDlg->FileName = vireth::LogFilePath(GetUserDocumentsDir(),
-                                                            QStringLiteral("TorvaloVirethUnsavedData.xls"));
+            if (!Finish->SaveUnattended())
+                FUnsavedAtEnd = true;
+        };
+        if (FClosingWithoutQuestion) {
+            unattendedSave();
+        } else {
+            const int answer = ShowMessageBox(MessageTexts[msg::DataChangedSave], MessageTexts[msg::SaveData],
+                                              QuestionFlags);
+            if (FQuitRequested) {
+                // The program is being ended while the question stood: the box closed without an answer.
+                unattendedSave();
+            } else if (answer == IDYES && !SaveByOperator()) {
+                // A close must not lose what the save could not keep: the window stays.
+                CanClose = false;
             }
-            AddLogLine(QStringLiteral("Saving changed data before closing: ") +
-                       QDir::toNativeSeparators(SaveDataDlg->FileName));
-            SaveFileClick(this);
-        } else if (ShowMessageBox(MessageTexts[msg::DataChangedSave], MessageTexts[msg::SaveData],
-                                  QuestionFlags) == IDYES) {
-            SaveFileClick(this);
         }
     }
+    if (!CanClose)
+        return;
     const int state = StoredWindowState();
     FNormalBounds = FPlacement->NormalBounds();
     WriteRegistryInteger(key::Key, key::WindowState, state);
@@ -607,12 +629,20 @@ void TForm1::FormDestroy(QObject *Sender) {
 }
 
 void TForm1::SoftRestart(QObject *Sender) {
+    // The start list stays in the sheet across the restart and goes on receiving finishes; a save that
+    // failed in the close query leaves it marked as changed.
+    const bool listLoaded = Timing.state().DataLoaded;
     bool canClose = true;
     FormCloseQuery(this, canClose);
     TCloseAction action = caFree;
     FormClose(this, action);
     FormDestroy(this);
     RunFormCreate(Sender);
+    if (listLoaded) {
+        Timing.state().startListOpened();
+        AddLogLine(QStringLiteral("Start list still loaded: ") +
+                   QDir::toNativeSeparators(SaveDataDlg->FileName));
+    }
 }
 
 void TForm1::CloseWithoutQuestion(const QString &reason) {
@@ -692,6 +722,7 @@ void TForm1::closeEvent(QCloseEvent *event) {
     bool canClose = true;
     FormCloseQuery(this, canClose);
     if (!canClose) {
+        AddLogLine(QStringLiteral("Not closed: the changed data is not saved"));
         event->ignore();
         return;
     }
@@ -734,10 +765,18 @@ void TForm1::OpenFileClick(QObject *Sender) {
 
 void TForm1::SaveFileClick(QObject *Sender) {
     Q_UNUSED(Sender);
+    SaveByOperator();
+}
+
+bool TForm1::SaveByOperator() {
     const auto log = [this](const QString &line) { AddLogLine(line); };
-    if (vireth::SaveDataFile(*Data, *SaveDataDlg, GetUserDocumentsDir(), vireth::DataFileTextsOf(MessageTexts),
-                             log))
+    const bool saved = vireth::SaveDataFile(*Data, *SaveDataDlg, GetUserDocumentsDir(),
+                                            vireth::DataFileTextsOf(MessageTexts), log);
+    if (saved) {
+        Finish->SaveSucceeded();
         ListSaved(SaveDataDlg->FileName, QDateTime::currentDateTime());
+    }
+    return saved;
 }
 
 void TForm1::ListSaved(const QString &path, const QDateTime &onDisk) {
@@ -752,7 +791,7 @@ void TForm1::ApplyStateClick(QObject *Sender) {
     request.state = State->currentText();
     request.startNumberColumn = layout.startNumber;
     request.stateColumn = layout.state;
-    request.dataLoaded = DataLoaded;
+    request.dataLoaded = Timing.state().DataLoaded;
     request.saveAutomatic = SaveAutomatic->isChecked();
     // The display-board handler applies the state as the timing port and saves after its sort itself.
     request.byOperator = Sender == nullptr || Sender != TimingPort.get();
@@ -767,8 +806,11 @@ void TForm1::SortDataBClick(QObject *Sender) {
     vireth::SortFormats formats;
     formats.time = TimeNumberFormat;
     formats.points = PointsNumberFormat;
-    vireth::SortAndRank(*Data, vireth::ReadColumnLayout(*this), formats,
-                        [this](const QString &line) { AddLogLine(line); });
+    const vireth::ColumnLayout layout = vireth::ReadColumnLayout(*this);
+    // The operator's selection stays on the competitor it was on, wherever the sort moves the row.
+    const vireth::SelectedCompetitor selected = vireth::SelectedCompetitorOf(*Data, layout.startNumber);
+    vireth::SortAndRank(*Data, layout, formats, [this](const QString &line) { AddLogLine(line); });
+    vireth::Reselect(*Data, layout.startNumber, selected);
 }
 
 void TForm1::PreSettingsChange(QObject *Sender) {

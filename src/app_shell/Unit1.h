@@ -8,6 +8,7 @@
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "platform/up_down.h"
+#include "results_sheet/timing_event_processor.h"
 #include "spreadsheet/f1_book.h"
 #include "timing_link/KXCom.h"
 
@@ -28,6 +29,11 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTimer;
+
+namespace vireth {
+class AlertStrip;
+class FinishActions;
+} // namespace vireth
 
 using vireth::TKXComThread;
 
@@ -72,6 +78,8 @@ public:
     // The start list (object name "Data") and the grid that shows it (object name "Data" too).
     TF1Book *Data = nullptr;
     QWidget *DataView = nullptr;
+    // Faults that stay on screen until they are gone (a failing save, a lost port), above the sheet.
+    vireth::AlertStrip *Alerts = nullptr;
     QPushButton *OpenFile = nullptr;
     QPushButton *SaveFile = nullptr;
     QCheckBox *SaveAutomatic = nullptr;
@@ -136,15 +144,10 @@ public:
     QString TimeNumberFormat = QStringLiteral("0.00");
     QString PointsNumberFormat = QStringLiteral("0.00");
     TMessageTexts MessageTexts;
-    bool DataLoaded = false;
-    int32_t CurrentStartNumber = 0;
-    int32_t CurrentRank = 0;
-    char LastMode = 0;
-    float LastPoints = 0;
-    bool ConfirmPending = true;
-    int32_t RepeatCount = 0;
-    bool CompetitorFound = false;
-    bool DebugEnabled = false;
+    // The display-board handler and its state (DataLoaded, CurrentStartNumber, ...), for the window's life.
+    vireth::TimingEventProcessor Timing;
+    // Sort and save after a finish (wait for an open edit; a failing save is shown and retried).
+    vireth::FinishActions *Finish = nullptr;
     uint16_t LastKeyCode = 0;
 
     // The caption without the version text (design or language file); the shown caption appends it.
@@ -215,6 +218,10 @@ public:
 
     // Whether the close sequence (FormClose) has run and not been followed by FormCreate.
     bool Closed() const { return FClosed; }
+    // The program ends with changes that reached no file (neither the list's own nor the copy).
+    bool UnsavedAtEnd() const { return FUnsavedAtEnd; }
+    // "Save File" as the operator presses it; whether the list is on disk afterwards.
+    bool SaveByOperator();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -247,4 +254,5 @@ private:
     bool FShownOnce = false;
     bool FClosingWithoutQuestion = false;
     bool FQuitRequested = false;
+    bool FUnsavedAtEnd = false;
 };

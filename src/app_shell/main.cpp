@@ -40,6 +40,9 @@ int main(int argc, char *argv[]) {
     vireth::TApplication app(argc, argv);
     NameApplication();
     QGuiApplication::setDesktopFileName(QStringLiteral("torvalo-vireth"));
+    // Changes that reached no file at the end (neither the list nor the copy beside the logs) make the
+    // exit status say so to whatever ended the program.
+    int exitCode = 0;
     try {
         // Watch for termination from the very start: the start-up may wait in a message box.
         vireth::TerminationWatcher watcher;
@@ -106,8 +109,10 @@ int main(int argc, char *argv[]) {
         window = nullptr;
         if (runMarker)
             runMarker->End();
+        if (form.UnsavedAtEnd())
+            exitCode = 1;
     } catch (...) {
         vireth::ShowCurrentException(std::current_exception());
     }
-    return 0;
+    return exitCode;
 }

@@ -2,6 +2,7 @@
 // anchors. Texts may later be replaced by a language file.
 
 #include "app_shell/Unit1.h"
+#include "app_shell/alert_strip.h"
 #include "app_shell/competitor_panel.h"
 #include "app_shell/list_status.h"
 #include "app_shell/sheet_grid.h"
@@ -97,9 +98,9 @@ void TForm1::CreateControls() {
     CompL = MakeLabel(CompInfoGB, "CompL", 35, 56, 94, 20, QStringLiteral("Competitor:"),
                       QStringLiteral("Shows Name of current Competitor"), true);
     // Names too long for the panel end in an ellipsis.
-    CompetitorL =
-        MakeLabel<vireth::ElidingLabel>(CompInfoGB, "CompetitorL", 136, 56, 224, 20, QStringLiteral("No Competitor name loaded"),
-                  QStringLiteral("Shows Name of current Competitor"));
+    CompetitorL = MakeLabel<vireth::ElidingLabel>(CompInfoGB, "CompetitorL", 136, 56, 224, 20,
+                                                  QStringLiteral("No Competitor name loaded"),
+                                                  QStringLiteral("Shows Name of current Competitor"));
     SnL = MakeLabel(CompInfoGB, "SnL", 473, 16, 44, 20, QStringLiteral("Time:"),
                     QStringLiteral("Shows Time of current competitor"), true);
     TimeL = MakeLabel(CompInfoGB, "TimeL", 539, 16, 78, 23, QStringLiteral("???,??"),
@@ -110,8 +111,9 @@ void TForm1::CreateControls() {
                         QStringLiteral("Shows Points of current Competitor"));
     HL = MakeLabel(CompInfoGB, "HL", 462, 56, 54, 20, QStringLiteral("Horse:"),
                    QStringLiteral("Shows Name of current Horse"), true);
-    HorseL = MakeLabel<vireth::ElidingLabel>(CompInfoGB, "HorseL", 550, 56, 184, 20, QStringLiteral("No Horse name loaded"),
-                       QStringLiteral("Shows Name of current Horse"));
+    HorseL = MakeLabel<vireth::ElidingLabel>(CompInfoGB, "HorseL", 550, 56, 184, 20,
+                                             QStringLiteral("No Horse name loaded"),
+                                             QStringLiteral("Shows Name of current Horse"));
     for (QLabel *l : {SnL, TimeL, PtL, PointsL, HL, HorseL})
         SetAnchors(l, NotAnchored);
     for (QLabel *l : {StNrL, RgL, CompL, SnL, PtL, HL, CompetitorL, HorseL})
@@ -124,6 +126,7 @@ void TForm1::CreateControls() {
     Data->setObjectName(QStringLiteral("Data"));
     DataView = Place(vireth::CreateSheetGrid(Data, MainSheet), "Data", 0, 90, 624, 289);
     DataView->setToolTip(QStringLiteral("Load an Ostrevi or Concour Data Excel sheet"));
+    Alerts = new vireth::AlertStrip(MainSheet);
 
     OpenFile = Place(new QPushButton(QStringLiteral("Open File"), MainSheet), "OpenFile", 0, 550, 89, 25);
     OpenFile->setToolTip(QStringLiteral("Open Data file"));

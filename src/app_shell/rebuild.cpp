@@ -59,13 +59,18 @@ public:
         print(m_out, line);
     }
     void logZiv(const QString &) override {}
-    QString text(TimingText which) const override { return TimingTextOf(m_texts, which); }
 
-    ColumnLayout columns() const override { return m_settings.columns; }
-    // "App. state at finish" is not stored: every start of the program begins with it on.
-    bool applyStateAtFinish() const override { return true; }
-    bool sortAutomatic() const override { return m_settings.sortAutomatic; }
-    bool saveAutomatic() const override { return m_settings.saveAutomatic; }
+    // What the window would read once per line.
+    TimingLineSettings lineSettings() const {
+        TimingLineSettings s;
+        s.columns = m_settings.columns;
+        // "App. state at finish" is not stored: every start of the program begins with it on.
+        s.applyStateAtFinish = true;
+        s.sortAutomatic = m_settings.sortAutomatic;
+        s.saveAutomatic = m_settings.saveAutomatic;
+        s.texts = TimingTextsOf(m_texts);
+        return s;
+    }
     // The state list returns to its first item ("OK") after every state applied, and nobody picks another
     // one during a rebuild.
     void applyState() override {
@@ -189,6 +194,7 @@ int RunRebuild(const QStringList &arguments, std::FILE *out, std::FILE *err) {
 
     const StoredTimingSettings settings = ReadStoredTimingSettings();
     RebuildHost host(settings, texts, sheet, out);
+    const TimingLineSettings lineSettings = host.lineSettings();
     TimingEventProcessor processor;
     processor.state().windowCreated(false);
     processor.state().startListOpened();
@@ -204,7 +210,7 @@ int RunRebuild(const QStringList &arguments, std::FILE *out, std::FILE *err) {
         event.mode = mode;
         event.place = place;
         event.text = text ? QByteArray(text) : QByteArray();
-        processor.lineReceived(host, sheet, event);
+        processor.lineReceived(host, sheet, lineSettings, event);
     };
     qsizetype fed = 0;
     for (const JournalRecord &record : journal.records) {

@@ -15,14 +15,6 @@
 
 namespace vireth {
 
-WaitCursor::WaitCursor() {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-WaitCursor::~WaitCursor() {
-    QGuiApplication::restoreOverrideCursor();
-}
-
 ColumnLayout ReadColumnLayout(const TForm1 &form) {
     ColumnLayout layout;
     layout.startNumber = form.StartNumberColUD->Position();
@@ -58,24 +50,16 @@ DataFileTexts DataFileTextsOf(const TMessageTexts &texts) {
     return t;
 }
 
-QString TimingTextOf(const TMessageTexts &texts, TimingText which) {
-    switch (which) {
-    case TimingText::DataReceiveTimeout:
-        return texts[msg::DataReceiveTimeout];
-    case TimingText::NoCompetitorName:
-        return texts[msg::NoCompetitorName];
-    case TimingText::NoHorseName:
-        return texts[msg::NoHorseName];
-    case TimingText::TimeAdded:
-        return texts[msg::TimeAdded];
-    case TimingText::PointsAdded:
-        return texts[msg::PointsAdded];
-    case TimingText::AtStartNumber:
-        return texts[msg::AtStartNumber];
-    case TimingText::StartNumberChanged:
-        return texts[msg::StartNumberChanged];
-    }
-    return {};
+TimingTexts TimingTextsOf(const TMessageTexts &t) {
+    TimingTexts texts;
+    texts.dataReceiveTimeout = t[msg::DataReceiveTimeout];
+    texts.noCompetitorName = t[msg::NoCompetitorName];
+    texts.noHorseName = t[msg::NoHorseName];
+    texts.timeAdded = t[msg::TimeAdded];
+    texts.pointsAdded = t[msg::PointsAdded];
+    texts.atStartNumber = t[msg::AtStartNumber];
+    texts.startNumberChanged = t[msg::StartNumberChanged];
+    return texts;
 }
 
 StateTexts StateTextsOf(const TMessageTexts &texts) {
@@ -127,9 +111,7 @@ void SetPhaseOneControlsEnabled(TForm1 &form, bool enabled) {
 void MarkStartListLoaded(TForm1 &form) {
     if (form.RunMarker)
         form.RunMarker->SetStartList(form.SaveDataDlg->FileName);
-    form.DataLoaded = true;
-    form.CurrentStartNumber = 0;
-    form.LastMode = 0;
+    form.Timing.state().startListOpened();
     // The rider of the list before is not on course in this one.
     ClearCompetitorPanel(form);
     form.ListStatusL->ListOpened(form.SaveDataDlg->FileName);

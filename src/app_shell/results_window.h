@@ -3,6 +3,7 @@
 // the moment of use, the presetting values of the settings store, the message texts of the open/save and
 // state operations, and the loading of a start list with what the window remembers of it.
 
+#include "platform/wait_cursor.h"
 #include "results_sheet/column_layout.h"
 #include "results_sheet/competitor_state.h"
 #include "results_sheet/data_file.h"
@@ -16,15 +17,6 @@ class TUpDown;
 
 namespace vireth {
 
-// The wait cursor for the length of an operation on the sheet.
-class WaitCursor {
-public:
-    WaitCursor();
-    ~WaitCursor();
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
 ColumnLayout ReadColumnLayout(const TForm1 &form);
 
 // The settings store under the program's key, as the presetting logic reads and writes it.
@@ -32,7 +24,7 @@ IntegerSettings PresettingSettings();
 
 DataFileTexts DataFileTextsOf(const TMessageTexts &texts);
 StateTexts StateTextsOf(const TMessageTexts &texts);
-QString TimingTextOf(const TMessageTexts &texts, TimingText which);
+TimingTexts TimingTextsOf(const TMessageTexts &texts);
 
 // The up-down that holds one of the six main columns.
 TUpDown *MainColumnUpDown(const TForm1 &form, MainColumn column);

@@ -3,6 +3,7 @@
 #include "spreadsheet/view/f1_book_view.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 namespace vireth {
 
@@ -13,6 +14,20 @@ QWidget *CreateSheetGrid(TF1Book *book, QWidget *parent) {
 bool SheetGridHasFocus(const QWidget *grid) {
     const QWidget *focus = QApplication::focusWidget();
     return focus && (focus == grid || grid->isAncestorOf(focus));
+}
+
+bool SheetGridIsEditing(const QWidget *grid) {
+    const auto *view = qobject_cast<const TF1BookView *>(grid);
+    if (!view)
+        return false;
+    return view->grid()->isEditing() || (view->editBar()->hasFocus() && view->editBar()->isModified());
+}
+
+QLineEdit *SheetGridEditor(const QWidget *grid) {
+    auto *focus = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    if (!focus || !grid->isAncestorOf(focus))
+        return nullptr;
+    return focus;
 }
 
 } // namespace vireth

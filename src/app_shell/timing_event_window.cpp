@@ -2,11 +2,11 @@
 
 #include "app_shell/Unit1.h"
 #include "app_shell/ansi_codepage.h"
+#include "app_shell/finish_actions.h"
 #include "app_shell/results_window.h"
 #include "timing_link/timing_journal.h"
 
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QTimer>
 
@@ -54,88 +54,36 @@ void TimingEventWindow::logZiv(const QString &line) {
     m_form.AddZivLogLine(line);
 }
 
-QString TimingEventWindow::text(TimingText which) const {
-    return TimingTextOf(m_form.MessageTexts, which);
+TimingTexts TimingTextsOf(const TForm1 &form) {
+    return TimingTextsOf(form.MessageTexts);
 }
 
-ColumnLayout TimingEventWindow::columns() const {
-    ColumnLayout layout;
-    layout.startNumber = m_form.StartNumberColUD->Position();
-    layout.horse = m_form.HorseColUD->Position();
-    layout.rider = m_form.RiderColUD->Position();
-    layout.time = m_form.TimeColUD->Position();
-    layout.points = m_form.PointsColUD->Position();
-    layout.state = m_form.StateColUD->Position();
-    layout.timePhase1 = m_form.TimeColP1UD->Position();
-    layout.pointsPhase1 = m_form.PointsColP1UD->Position();
-    layout.twoPhase = m_form.TwoPhaseCB->isChecked();
-    return layout;
-}
-
-bool TimingEventWindow::applyStateAtFinish() const {
-    return m_form.AppStateAtFinish->isChecked();
-}
-bool TimingEventWindow::sortAutomatic() const {
-    return m_form.AutoSortCB->isChecked();
-}
-bool TimingEventWindow::saveAutomatic() const {
-    return m_form.SaveAutomatic->isChecked();
+TimingLineSettings TimingLineSettingsOf(const TForm1 &form) {
+    TimingLineSettings settings;
+    settings.columns = ReadColumnLayout(form);
+    settings.applyStateAtFinish = form.AppStateAtFinish->isChecked();
+    settings.sortAutomatic = form.AutoSortCB->isChecked();
+    settings.saveAutomatic = form.SaveAutomatic->isChecked();
+    settings.texts = TimingTextsOf(form);
+    return settings;
 }
 
 // The state is applied as the timing port: then it neither saves nor logs, since sort and save follow.
 void TimingEventWindow::applyState() {
     m_form.ApplyStateClick(m_form.TimingPort.get());
 }
+// Sort and save after a finish never wait for a person: they wait for an open cell edit to end, and a
+// failing save is shown on the main page and retried (finish_actions.h).
 void TimingEventWindow::sortAndRank() {
-    m_form.SortDataBClick(&m_form);
+    m_form.Finish->SortAfterFinish();
 }
 void TimingEventWindow::save() {
-    m_form.SaveFileClick(&m_form);
-}
-
-void TimingEventWindow::beginWait() {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-}
-void TimingEventWindow::endWait() {
-    QGuiApplication::restoreOverrideCursor();
-}
-
-TimingStateBinding::TimingStateBinding(TForm1 &form, TimingEventProcessor &processor)
-    : m_form(form), m_processor(processor) {
-    load();
-}
-
-void TimingStateBinding::load() {
-    TForm1 &form = m_form;
-    TimingEventState &s = m_processor.state();
-    s.DataLoaded = form.DataLoaded;
-    s.CurrentStartNumber = form.CurrentStartNumber;
-    s.CurrentRank = form.CurrentRank;
-    s.CompetitorFound = form.CompetitorFound;
-    s.LastMode = form.LastMode;
-    s.LastPoints = form.LastPoints;
-    s.ConfirmPending = form.ConfirmPending;
-    s.RepeatCount = form.RepeatCount;
-    s.DebugEnabled = form.DebugEnabled;
-}
-
-void TimingStateBinding::store() {
-    const TimingEventState &s = m_processor.state();
-    m_form.DataLoaded = s.DataLoaded;
-    m_form.CurrentStartNumber = s.CurrentStartNumber;
-    m_form.CurrentRank = s.CurrentRank;
-    m_form.CompetitorFound = s.CompetitorFound;
-    m_form.LastMode = s.LastMode;
-    m_form.LastPoints = s.LastPoints;
-    m_form.ConfirmPending = s.ConfirmPending;
-    m_form.RepeatCount = s.RepeatCount;
+    m_form.Finish->SaveAfterFinish();
 }
 
 void HandleZivLine(TForm1 &form, const ZivEvent &event) {
-    TimingEventProcessor processor;
-    TimingStateBinding binding(form, processor);
-    TimingEventWindow host(form, binding);
-    processor.lineReceived(host, *form.Data, event);
+    TimingEventWindow host(form);
+    form.Timing.lineReceived(host, *form.Data, TimingLineSettingsOf(form), event);
 }
 
 } // namespace vireth

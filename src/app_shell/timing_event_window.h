@@ -1,8 +1,8 @@
 #pragma once
-// The main window as the display-board handler sees it: its competitor panel, logs, watchdog, check boxes
-// and column controls (read at the moment of each question), and the state, sort and save handlers that
-// run after a finish. The handler's runtime fields stay fields of the window; a binding lends them to the
-// handler for one line and puts them back afterwards, whatever happens in between.
+// The main window as the display-board handler sees it: the competitor panel, the two logs, the watchdog
+// and the actions after a finish. What the handler reads once per line (columns, check boxes, texts) is
+// taken from the controls as a value by TimingLineSettingsOf. The handler's state is the window's own
+// TimingEventProcessor, which lives as long as the window.
 
 #include "results_sheet/timing_event_host.h"
 #include "results_sheet/timing_event_processor.h"
@@ -11,11 +11,9 @@ class TForm1;
 
 namespace vireth {
 
-class TimingStateBinding;
-
 class TimingEventWindow : public TimingEventHost {
 public:
-    TimingEventWindow(TForm1 &form, TimingStateBinding &binding) : m_form(form), m_binding(binding) {}
+    explicit TimingEventWindow(TForm1 &form) : m_form(form) {}
 
     void setStartNumberText(const QString &text) override;
     void setRankText(const QString &text) override;
@@ -27,41 +25,18 @@ public:
     void setDataTimeoutEnabled(bool enabled) override;
     void log(const QString &line) override;
     void logZiv(const QString &line) override;
-    QString text(TimingText which) const override;
-    ColumnLayout columns() const override;
-    bool applyStateAtFinish() const override;
-    bool sortAutomatic() const override;
-    bool saveAutomatic() const override;
     void applyState() override;
     void sortAndRank() override;
     void save() override;
-    void beginWait() override;
-    void endWait() override;
-
-private:
-    // Runs a handler of the window with the window's fields up to date. A handler that pumps events (the
-    // message box of a failed save) may let another line through; what that line changes is kept.
-    template <typename Call> void callOut(Call call);
-
-    TForm1 &m_form;
-    TimingStateBinding &m_binding;
-};
-
-// Copies the window's runtime fields into the processor and back when it goes out of scope.
-class TimingStateBinding {
-public:
-    TimingStateBinding(TForm1 &form, TimingEventProcessor &processor);
-    ~TimingStateBinding() { store(); }
-    TimingStateBinding(const TimingStateBinding &) = delete;
-    TimingStateBinding &operator=(const TimingStateBinding &) = delete;
-
-    void load();  // window -> processor
-    void store(); // processor -> window
 
 private:
     TForm1 &m_form;
-    TimingEventProcessor &m_processor;
 };
+
+// The handler's texts in the loaded language.
+TimingTexts TimingTextsOf(const TForm1 &form);
+// The columns, the three check boxes and the texts as they stand now.
+TimingLineSettings TimingLineSettingsOf(const TForm1 &form);
 
 // ZIVReceived's whole work on the window.
 void HandleZivLine(TForm1 &form, const ZivEvent &event);

@@ -19,14 +19,31 @@ short ReadWorkbook(TF1Book &book, const QString &path) {
     }
 }
 
-bool WriteWorkbook(TF1Book &book, const QString &target) {
+} // namespace
+
+bool WriteStartList(TF1Book &book, const QString &target, QString *reason) noexcept {
     // The write-access test refuses a file that may not be replaced before anything is written; the
     // control then writes beside the old file and replaces it only with a complete new one, so a failed
     // write (full disk, lost folder, crash) leaves the old start list as it was.
-    return MayReplaceFile(target) && book.Write(target, StartListFileType(target));
+    try {
+        if (!MayReplaceFile(target)) {
+            if (reason)
+                *reason = QStringLiteral("the file is read-only, locked or not a file");
+            return false;
+        }
+        if (book.Write(target, StartListFileType(target)))
+            return true;
+        if (reason)
+            *reason = book.LastError();
+    } catch (const std::exception &e) {
+        if (reason)
+            *reason = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        if (reason)
+            *reason = QStringLiteral("unknown failure");
+    }
+    return false;
 }
-
-} // namespace
 
 short StartListFileType(const QString &target) {
     return workbookFormatForName(target) == WorkbookFormat::Xlsx ? TF1Book::FileTypeXlsx
@@ -92,7 +109,7 @@ bool SaveDataFile(TF1Book &book, TFileDialog &saveDialog, const QString &documen
             log(texts.fileNotSaved + QLatin1Char(' '));
             return false;
         }
-        saved = WriteWorkbook(book, target);
+        saved = WriteStartList(book, target);
         if (saved) {
             book.SetModified(false);
             log(texts.fileSaved + QLatin1Char(' ') + target);

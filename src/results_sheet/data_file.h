@@ -52,6 +52,10 @@ short StartListFileType(const QString &target);
 // names .xlsx stays as it is.
 QString OpenFilterWithAllFormats(const QString &filter);
 QString SaveFilterWithAllFormats(const QString &filter);
+// The one write of a start list to disk: refuses a target that may not be replaced (read-only, locked,
+// a folder) and otherwise writes the workbook in its place, the old file staying whole until the new one
+// is complete. Shows nothing and does not touch the modified mark; reason says why it failed.
+bool WriteStartList(TF1Book &book, const QString &target, QString *reason = nullptr) noexcept;
 
 // "Save File": asks for a target when there is none, then writes the workbook in place of the target.
 // Returns whether the file was saved. Never throws.

@@ -1,5 +1,6 @@
 #include "results_sheet/sort_and_rank.h"
 
+#include "results_sheet/competitor_state.h"
 #include "spreadsheet/f1_book.h"
 
 #include <algorithm>
@@ -14,8 +15,17 @@ bool IsOk(const TF1Book &book, int row, int stateColumn) {
     return book.EntryRC(row, stateColumn).toUpper() == QLatin1String("OK");
 }
 
+// A text where a number belongs (an operator's "RET" in the time column) is no result: it reads 0.
+bool HoldsText(const TF1Book &book, int row, int column) {
+    if (book.NumberRC(row, column) != 0.0)
+        return false;
+    const QString entry = book.EntryRC(row, column);
+    return !entry.isEmpty() && entry != QLatin1String("0");
+}
+
 bool HasTimeOrPoints(const TF1Book &book, int row, int timeColumn, int pointsColumn) {
-    return book.NumberRC(row, timeColumn) != 0.0 || book.NumberRC(row, pointsColumn) != 0.0;
+    return (book.NumberRC(row, timeColumn) != 0.0 || book.NumberRC(row, pointsColumn) != 0.0) &&
+           !HoldsText(book, row, timeColumn) && !HoldsText(book, row, pointsColumn);
 }
 
 // One sort over the competitor rows first..last (nothing to do for an empty range).
@@ -44,6 +54,10 @@ SortSummary SortAndRank(TF1Book &book, const ColumnLayout &layout, const SortFor
         ++n;
     }
     log(QStringLiteral("Amount of Bibs:") + QString::number(n));
+    // Without a single start number there is no list: nothing to format, sort or rank, and a sheet that
+    // was not changed must not become changed (a close would then save an empty workbook).
+    if (n == 0)
+        return summary;
 
     const int lastListRow = n + 1;
     const int lastFormattedRow = std::max(kSortRowFloor, lastListRow);
@@ -65,11 +79,20 @@ SortSummary SortAndRank(TF1Book &book, const ColumnLayout &layout, const SortFor
     const int presortTime = layout.twoPhase ? layout.timePhase1 : layout.time;
     SortRows(book, 2, lastListRow, lastColumn, -presortTime, 0, 0);
 
-    // R: the results from row 2 on, a result being a time or any state.
+    // R: the results from row 2 on, a result being a time or any state. A text in the time column (an
+    // operator's "RET") sorts before the numbers in descending order; such a row is passed over, not
+    // counted: the sorts below put it after the results, and the ranks stop before it.
     int &r = summary.results;
-    while (r < n &&
-           (book.NumberRC(r + 2, presortTime) != 0.0 || !book.EntryRC(r + 2, layout.state).isEmpty())) {
-        ++r;
+    int range = 0;
+    while (range < n) {
+        const int row = range + 2;
+        const bool result =
+            book.NumberRC(row, presortTime) != 0.0 || !book.EntryRC(row, layout.state).isEmpty();
+        if (!result && !HoldsText(book, row, presortTime))
+            break;
+        ++range;
+        if (result)
+            ++r;
     }
     log(QStringLiteral("Amount of Results:") + QString::number(r));
 
@@ -78,13 +101,13 @@ SortSummary SortAndRank(TF1Book &book, const ColumnLayout &layout, const SortFor
         summary.sortedByBib = true;
         log(QStringLiteral("Too less results: sorted by bib"));
     } else if (!layout.twoPhase) {
-        SortRows(book, 2, r + 1, lastColumn, -layout.state, layout.points, layout.time);
+        SortRows(book, 2, range + 1, lastColumn, -layout.state, layout.points, layout.time);
         log(QStringLiteral("Finished sorting"));
     } else {
         // Valid results with a second-phase time first, then find where the second-phase finishers end.
-        SortRows(book, 2, r + 1, lastColumn, -layout.state, -layout.time, 0);
+        SortRows(book, 2, range + 1, lastColumn, -layout.state, -layout.time, 0);
         int k = 1;
-        while (k <= r && HasTimeOrPoints(book, k + 1, layout.time, layout.points) &&
+        while (k <= range && HasTimeOrPoints(book, k + 1, layout.time, layout.points) &&
                IsOk(book, k + 1, layout.state)) {
             ++k;
         }
@@ -92,8 +115,9 @@ SortSummary SortAndRank(TF1Book &book, const ColumnLayout &layout, const SortFor
         if (k > 1) {
             SortRows(book, 2, k, lastColumn, -layout.state, layout.points, layout.time);
         }
-        if (k <= r) {
-            SortRows(book, k + 1, r + 1, lastColumn, -layout.state, layout.pointsPhase1, layout.timePhase1);
+        if (k <= range) {
+            SortRows(book, k + 1, range + 1, lastColumn, -layout.state, layout.pointsPhase1,
+                     layout.timePhase1);
         }
         log(QStringLiteral("Finished sorting"));
     }
@@ -128,6 +152,26 @@ SortSummary SortAndRank(TF1Book &book, const ColumnLayout &layout, const SortFor
         book.ClearRange(row, kRankColumn, lastFormattedRow, kRankColumn, kClearCells);
     }
     return summary;
+}
+
+SelectedCompetitor SelectedCompetitorOf(const TF1Book &book, int startNumberColumn) {
+    SelectedCompetitor s;
+    book.Selection(s.row1, s.col1, s.row2, s.col2);
+    if (s.row1 >= 2) {
+        const double number = book.NumberRC(s.row1, startNumberColumn);
+        if (number >= 1 && number == double(int(number)))
+            s.startNumber = int(number);
+    }
+    return s;
+}
+
+void Reselect(TF1Book &book, int startNumberColumn, const SelectedCompetitor &selected) {
+    const int row =
+        selected.startNumber > 0 ? FindCompetitorRow(book, startNumberColumn, selected.startNumber) : 0;
+    if (row > 0)
+        book.SetSelection(row, selected.col1, row + (selected.row2 - selected.row1), selected.col2);
+    else
+        book.SetSelection(selected.row1, selected.col1, selected.row2, selected.col2);
 }
 
 } // namespace vireth

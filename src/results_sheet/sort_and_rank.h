@@ -34,4 +34,14 @@ struct SortSummary {
 SortSummary SortAndRank(TF1Book &book, const ColumnLayout &layout, const SortFormats &formats,
                         const LogSink &log);
 
+// The selection tied to the competitor of its first row rather than to a row number, so that a sort can
+// leave the operator on the same competitor.
+struct SelectedCompetitor {
+    int startNumber = 0; // 0: the selection does not start on a competitor's row
+    int row1 = 1, col1 = 1, row2 = 1, col2 = 1;
+};
+SelectedCompetitor SelectedCompetitorOf(const TF1Book &book, int startNumberColumn);
+// Selects the same columns on the competitor's new row (the same rows when it is no competitor).
+void Reselect(TF1Book &book, int startNumberColumn, const SelectedCompetitor &selected);
+
 } // namespace vireth

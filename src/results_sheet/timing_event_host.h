@@ -1,7 +1,6 @@
 #pragma once
 // What the display-board handler needs from the main window, as a small interface so that the handler
-// can be exercised without a window. The window answers every question at the moment it is asked
-// (columns, check boxes), so a change by the operator applies from the next line on.
+// can be exercised without a window.
 
 #include "results_sheet/column_layout.h"
 
@@ -10,16 +9,28 @@
 namespace vireth {
 
 // The texts of the message table that the handler uses (they follow the loaded language).
-enum class TimingText {
-    DataReceiveTimeout, // "Data receive timeout"
-    NoCompetitorName,   // "No Competitor name loaded"
-    NoHorseName,        // "No Horse name loaded"
-    TimeAdded,          // "Time added:"
-    PointsAdded,        // "Points added:"
-    AtStartNumber,      // "@Start number:"
-    StartNumberChanged, // "Start number changed"
+struct TimingTexts {
+    QString dataReceiveTimeout = QStringLiteral("Data receive timeout");
+    QString noCompetitorName = QStringLiteral("No Competitor name loaded");
+    QString noHorseName = QStringLiteral("No Horse name loaded");
+    QString timeAdded = QStringLiteral("Time added:");
+    QString pointsAdded = QStringLiteral("Points added:");
+    QString atStartNumber = QStringLiteral("@Start number:");
+    QString startNumberChanged = QStringLiteral("Start number changed");
 };
 
+// What the handler reads from the window once per line: the column layout, the three check boxes of the
+// automatic actions and the texts. A change by the operator applies from the next line on.
+struct TimingLineSettings {
+    ColumnLayout columns;
+    bool applyStateAtFinish = false;
+    bool sortAutomatic = false;
+    bool saveAutomatic = false;
+    TimingTexts texts;
+};
+
+// What the handler does to the window: the competitor panel, the two logs, the watchdog and the actions
+// after a finish.
 class TimingEventHost {
 public:
     virtual ~TimingEventHost() = default;
@@ -39,22 +50,12 @@ public:
 
     virtual void log(const QString &line) = 0;    // activity log
     virtual void logZiv(const QString &line) = 0; // display-board log
-    virtual QString text(TimingText which) const = 0;
-
-    virtual ColumnLayout columns() const = 0;
-    virtual bool applyStateAtFinish() const = 0;
-    virtual bool sortAutomatic() const = 0;
-    virtual bool saveAutomatic() const = 0;
 
     // The automatic actions after a finish, in this order: state (as the timing port, so no save and no
-    // log of its own), sort and rank, save.
+    // log of its own), sort and rank, save. None of them may wait for a person.
     virtual void applyState() = 0;
     virtual void sortAndRank() = 0;
     virtual void save() = 0;
-
-    // Wait cursor around sheet searches and writes; calls nest.
-    virtual void beginWait() {}
-    virtual void endWait() {}
 };
 
 } // namespace vireth

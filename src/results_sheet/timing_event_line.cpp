@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace vireth {
 
 bool ZivLineText::spacesAt(std::initializer_list<int> positions) const {
@@ -73,6 +75,19 @@ double shownNumber(const QString &text) {
     bool ok = false;
     const double v = locale.toDouble(QStringView(text).mid(first, last - first), &ok);
     return ok ? v : 0.0;
+}
+
+double shownTimeSeconds(const QString &timeText) {
+    const double shown = shownNumber(timeText);
+    if (!std::isfinite(shown) || shown <= 0.0 || shown >= 1e12)
+        return 0.0;
+    // In hundredths, as the board shows them, so that the digits split without rounding errors.
+    const auto hundredths = static_cast<long long>(std::llround(shown * 100.0));
+    const long long clock = hundredths / 100;
+    const long long hours = clock / 10000;
+    const long long minutes = clock / 100 % 100;
+    const long long seconds = clock % 100;
+    return static_cast<double>((hours * 3600 + minutes * 60 + seconds) * 100 + hundredths % 100) / 100.0;
 }
 
 bool numbersDiffer(double a, double b) {

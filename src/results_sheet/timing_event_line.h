@@ -39,6 +39,10 @@ private:
 // allowed, anything unreadable counts 0.
 double shownNumber(const QString &text);
 
+// The time the board shows, in seconds: the shown text (see timeText) holds the hour, minute and second
+// digits side by side, so "000105,23" is 1 min 5.23 s = 65.23. An unreadable text counts 0.
+double shownTimeSeconds(const QString &timeText);
+
 // Two numbers differ when their general-format texts differ (15 significant digits), the way the sheet
 // shows them; this keeps a time read back from the sheet equal to the same time read from the board.
 bool numbersDiffer(double a, double b);

@@ -1,5 +1,7 @@
 #include "results_sheet/timing_event_processor.h"
 
+#include "platform/wait_cursor.h"
+#include "results_sheet/competitor_state.h"
 #include "spreadsheet/f1_book.h"
 
 #include <QLocale>
@@ -9,20 +11,6 @@
 namespace vireth {
 
 namespace {
-
-// Rows in which a competitor is looked for: the start list never holds more than this on one board.
-constexpr int LastSearchedRow = 999;
-
-class WaitCursor {
-public:
-    explicit WaitCursor(TimingEventHost &host) : m_host(host) { m_host.beginWait(); }
-    ~WaitCursor() { m_host.endWait(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-
-private:
-    TimingEventHost &m_host;
-};
 
 // The watchdog restarts when the line is done, also if a call out of the handler throws; otherwise one
 // failing save would silence the alarm for the rest of the show.
@@ -37,18 +25,12 @@ private:
     TimingEventHost &m_host;
 };
 
-// A text such as "inf" or "nan" reads as a number but is no time: it counts 0 like any unreadable text,
-// so it can never reach the sheet.
-double finiteShownNumber(const QString &text) {
-    const double v = shownNumber(text);
-    return std::isfinite(v) ? v : 0.0;
-}
-
 } // namespace
 
 struct TimingEventProcessor::Line {
     TimingEventHost &host;
     TF1Book &sheet;
+    const TimingLineSettings &settings;
     const ZivEvent &event;
     ZivLineText text;
     char mode = ' ';
@@ -58,14 +40,15 @@ struct TimingEventProcessor::Line {
     double pointsValue = 0.0;
 };
 
-void TimingEventProcessor::lineReceived(TimingEventHost &host, TF1Book &sheet, const ZivEvent &event) {
+void TimingEventProcessor::lineReceived(TimingEventHost &host, TF1Book &sheet,
+                                        const TimingLineSettings &settings, const ZivEvent &event) {
     if (m_state.DebugEnabled)
         host.logZiv(QString::fromLatin1(event.text));
     host.setDataTimeoutEnabled(false);
     WatchdogRestart restart(host);
     host.setPanelAlarm(false);
 
-    Line line{host, sheet, event, ZivLineText(event.text), event.mode, {}, {}, 0.0, 0.0};
+    Line line{host, sheet, settings, event, ZivLineText(event.text), event.mode, {}, {}, 0.0, 0.0};
     if (line.text.isBlankBoard())
         m_state.CompetitorFound = false;
 
@@ -75,19 +58,10 @@ void TimingEventProcessor::lineReceived(TimingEventHost &host, TF1Book &sheet, c
         timeLine(line);
 }
 
-void TimingEventProcessor::dataTimeout(TimingEventHost &host) {
+void TimingEventProcessor::dataTimeout(TimingEventHost &host, const TimingTexts &texts) {
     host.setPanelAlarm(true);
     host.setDataTimeoutEnabled(false);
-    host.log(host.text(TimingText::DataReceiveTimeout));
-}
-
-int TimingEventProcessor::findRow(const Line &line, int startNumber) const {
-    const int col = line.host.columns().startNumber;
-    for (int row = 1; row <= LastSearchedRow; ++row) {
-        if (line.sheet.NumberRC(row, col) == startNumber)
-            return row;
-    }
-    return 0;
+    host.log(texts.dataReceiveTimeout);
 }
 
 void TimingEventProcessor::startNumberLine(Line &line) {
@@ -98,22 +72,22 @@ void TimingEventProcessor::startNumberLine(Line &line) {
     host.setRankText(place >= 1 ? QString::number(place) : QStringLiteral("-"));
 
     if (startNumber != m_state.CurrentStartNumber) {
-        WaitCursor wait(host);
+        WaitCursor wait;
         int row = 0;
         if (m_state.DataLoaded && startNumber > 0) {
-            row = findRow(line, startNumber);
+            row = FindCompetitorRow(line.sheet, line.settings.columns.startNumber, startNumber);
             m_state.CompetitorFound = row > 0;
         } else {
             host.setStartNumberText(QStringLiteral("???"));
         }
         if (row > 0) {
-            const ColumnLayout cols = host.columns();
+            const ColumnLayout &cols = line.settings.columns;
             host.setCompetitorText(line.sheet.TextRC(row, cols.rider));
             host.setHorseText(line.sheet.TextRC(row, cols.horse));
-            host.log(host.text(TimingText::StartNumberChanged));
+            host.log(line.settings.texts.startNumberChanged);
         } else {
-            host.setCompetitorText(host.text(TimingText::NoCompetitorName));
-            host.setHorseText(host.text(TimingText::NoHorseName));
+            host.setCompetitorText(line.settings.texts.noCompetitorName);
+            host.setHorseText(line.settings.texts.noHorseName);
         }
         m_state.CurrentStartNumber = startNumber;
     }
@@ -126,8 +100,13 @@ void TimingEventProcessor::timeLine(Line &line) {
     line.pointsText = line.text.pointsText(separator);
     line.host.setTimeText(line.timeText);
     line.host.setPointsText(line.pointsText);
-    line.timeValue = finiteShownNumber(line.timeText);
-    line.pointsValue = finiteShownNumber(line.pointsText);
+    // The sheet holds times in seconds; the panel and the log keep the board's own form.
+    line.timeValue = shownTimeSeconds(line.timeText);
+    // A text such as "inf" or "nan" reads as a number but is no value: it counts 0 like any unreadable
+    // text, so it can never reach the sheet.
+    line.pointsValue = shownNumber(line.pointsText);
+    if (!std::isfinite(line.pointsValue))
+        line.pointsValue = 0.0;
     const float points = static_cast<float>(line.pointsValue);
 
     if (line.mode != '.') {
@@ -157,8 +136,9 @@ void TimingEventProcessor::finishPath(Line &line) {
     TimingEventState &s = m_state;
     if (line.mode != s.LastMode && s.DataLoaded && s.CurrentStartNumber > 0 && s.CompetitorFound) {
         TimingEventHost &host = line.host;
-        const ColumnLayout cols = host.columns();
-        const int row = findRow(line, s.CurrentStartNumber);
+        const ColumnLayout &cols = line.settings.columns;
+        const int row =
+            FindCompetitorRow(line.sheet, line.settings.columns.startNumber, s.CurrentStartNumber);
         if (s.ConfirmPending) {
             // Arming: a finish is written by the second qualifying line at the earliest, never by a single
             // line that may be a glitch. The first phase of a two-phase round needs no rank on the board.
@@ -167,17 +147,17 @@ void TimingEventProcessor::finishPath(Line &line) {
             if (firstPhaseOpen || s.CurrentRank >= 1)
                 s.ConfirmPending = false;
         } else {
-            WaitCursor wait(host);
+            WaitCursor wait;
             if (row > 0)
                 writeResult(line, row);
             const bool firstPhaseFaults =
                 cols.twoPhase && row > 0 && line.sheet.NumberRC(row, cols.pointsPhase1) > 0;
             if ((s.CurrentRank >= 1 || firstPhaseFaults) && line.sheet.Modified()) {
-                if (host.applyStateAtFinish())
+                if (line.settings.applyStateAtFinish)
                     host.applyState();
-                if (host.sortAutomatic())
+                if (line.settings.sortAutomatic)
                     host.sortAndRank();
-                if (host.saveAutomatic())
+                if (line.settings.saveAutomatic)
                     host.save();
             }
             s.ConfirmPending = true;
@@ -190,7 +170,7 @@ void TimingEventProcessor::finishPath(Line &line) {
 void TimingEventProcessor::writeResult(Line &line, int row) {
     TimingEventHost &host = line.host;
     TF1Book &sheet = line.sheet;
-    const ColumnLayout cols = host.columns();
+    const ColumnLayout &cols = line.settings.columns;
     const QString startNumber = QString::number(m_state.CurrentStartNumber);
 
     // A result is written when the board shows something the row does not hold yet. Points count as well
@@ -201,11 +181,11 @@ void TimingEventProcessor::writeResult(Line &line, int row) {
     };
     auto write = [&](int timeCol, int pointsCol) {
         sheet.SetNumberRC(row, timeCol, line.timeValue);
-        host.log(host.text(TimingText::TimeAdded) + QLatin1Char(' ') + line.timeText + QLatin1Char(' ') +
-                 host.text(TimingText::AtStartNumber) + startNumber);
+        host.log(line.settings.texts.timeAdded + QLatin1Char(' ') + line.timeText + QLatin1Char(' ') +
+                 line.settings.texts.atStartNumber + startNumber);
         sheet.SetNumberRC(row, pointsCol, line.pointsValue);
-        host.log(host.text(TimingText::PointsAdded) + QLatin1Char(' ') + line.pointsText + QLatin1Char(' ') +
-                 host.text(TimingText::AtStartNumber) + startNumber);
+        host.log(line.settings.texts.pointsAdded + QLatin1Char(' ') + line.pointsText + QLatin1Char(' ') +
+                 line.settings.texts.atStartNumber + startNumber);
     };
 
     if (cols.twoPhase) {
@@ -236,8 +216,8 @@ void TimingEventProcessor::runningTimeReset(Line &line) {
         return;
     TimingEventHost &host = line.host;
     TF1Book &sheet = line.sheet;
-    const ColumnLayout cols = host.columns();
-    const int row = findRow(line, s.CurrentStartNumber);
+    const ColumnLayout &cols = line.settings.columns;
+    const int row = FindCompetitorRow(line.sheet, line.settings.columns.startNumber, s.CurrentStartNumber);
     if (row > 0) {
         const QString number = QString::number(s.CurrentStartNumber);
         const QString state = sheet.TextRC(row, cols.state);
@@ -275,8 +255,8 @@ void TimingEventProcessor::standingTime(Line &line) {
         return;
     TimingEventHost &host = line.host;
     TF1Book &sheet = line.sheet;
-    const ColumnLayout cols = host.columns();
-    const int row = findRow(line, s.CurrentStartNumber);
+    const ColumnLayout &cols = line.settings.columns;
+    const int row = FindCompetitorRow(line.sheet, line.settings.columns.startNumber, s.CurrentStartNumber);
     if (row <= 0)
         return;
     const QString rowNumber = QString::number(row);

@@ -22,15 +22,18 @@ struct ZivEvent {
     QByteArray text; // the accepted line, carriage return included
 };
 
+// The one owner of the handler's state: the main window keeps one for its whole life, and a rebuild from
+// recorded lines uses one of its own.
 class TimingEventProcessor {
 public:
     TimingEventState &state() { return m_state; }
     const TimingEventState &state() const { return m_state; }
 
     // ZIVReceived: handles one line from start to end (logging, watchdog, panel, sheet).
-    void lineReceived(TimingEventHost &host, TF1Book &sheet, const ZivEvent &event);
+    void lineReceived(TimingEventHost &host, TF1Book &sheet, const TimingLineSettings &settings,
+                      const ZivEvent &event);
     // DataTimeoutTimer: 500 ms without a line.
-    void dataTimeout(TimingEventHost &host);
+    void dataTimeout(TimingEventHost &host, const TimingTexts &texts);
 
 private:
     struct Line;
@@ -41,7 +44,6 @@ private:
     void runningTimeReset(Line &line);
     void standingTime(Line &line);
     void repeatCount(Line &line);
-    int findRow(const Line &line, int startNumber) const;
 
     TimingEventState m_state;
 };

@@ -95,12 +95,14 @@ TEST_F(LanguageSwitchTest, CancelOrMissingFileChangesNothing) {
     EXPECT_EQ(Snapshot(*form), texts);
 }
 
-TEST_F(LanguageSwitchTest, KeepsTheWorkbookButNoLongerCountsItAsLoaded) {
+TEST_F(LanguageSwitchTest, KeepsTheWorkbookLoadedWithItsFonts) {
     form->Data->SetEntryRC(1, 1, "Startnr");
     form->Data->SetEntryRC(2, 1, "17");
     form->Data->SetEntryRC(2, 3, "Anna Muster");
+    form->Data->SetDefaultFontName("Arial");
+    form->Data->SetDefaultFontSize(10);
     form->Data->SetModified(false);
-    form->DataLoaded = true;
+    form->Timing.state().DataLoaded = true;
 
     Switch(ShippedFile("francais.lng"));
 
@@ -108,7 +110,9 @@ TEST_F(LanguageSwitchTest, KeepsTheWorkbookButNoLongerCountsItAsLoaded) {
     EXPECT_EQ(form->Data->NumberRC(2, 1), 17);
     EXPECT_EQ(form->Data->EntryRC(2, 3), "Anna Muster");
     EXPECT_EQ(form->Data->SheetName(1), "Feuil1");
-    EXPECT_FALSE(form->DataLoaded);
+    EXPECT_TRUE(form->Timing.state().DataLoaded) << "finishes go on being written to the list";
+    EXPECT_EQ(form->Data->DefaultFontName(), "Arial") << "the workbook's own font";
+    EXPECT_EQ(form->Data->DefaultFontSize(), 10);
     EXPECT_FALSE(form->Data->Modified());
     EXPECT_TRUE(boxes.shown().isEmpty()) << qPrintable(boxes.texts().join('\n'));
 }

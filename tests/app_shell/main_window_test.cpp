@@ -147,7 +147,7 @@ TEST_F(MainWindow, StartUpLogsItsFactsInOrder) {
     EXPECT_EQ(log.value(loaded + 2), QStringLiteral("User Dir: ") + DocumentsDir());
     EXPECT_EQ(log.value(loaded + 9), QStringLiteral("Settings: 0 1 2 3 11 10 12 0 11 10"));
     EXPECT_EQ(f.LastKeyCode, 0);
-    EXPECT_TRUE(f.ConfirmPending);
+    EXPECT_TRUE(f.Timing.state().ConfirmPending);
 }
 
 TEST_F(MainWindow, StoredPortSelection) {
@@ -414,7 +414,7 @@ TEST_F(MainWindow, LogFilesAtCloseFollowTheDebugSetting) {
         }
         Store(key::DebugEnable, debug ? 1 : 0);
         TForm1 &f = Start();
-        EXPECT_EQ(f.DebugEnabled, debug);
+        EXPECT_EQ(f.Timing.state().DebugEnabled, debug);
         EXPECT_EQ(f.ZIVMemo->isHidden(), !debug);
         f.ZIVReceived(nullptr, 'A', 7, ' ', 0, 0, "A   7  1  \xe9       2\r");
         f.close();
@@ -453,7 +453,7 @@ TEST_F(MainWindow, SoftRestartShowsTheVersionOnceAndLogsTheStartAgain) {
     Store(key::ComPort, 4);
     TForm1 &f = Start();
     f.Data->SetTextRC(2, 1, QStringLiteral("kept"));
-    f.DataLoaded = true;
+    f.Timing.state().DataLoaded = true;
     f.PageControl1->setCurrentWidget(f.SettingsSheet);
     const int openFileY = f.OpenFile->y();
     boxes->queueAnswer(vireth::IDNO);
@@ -463,9 +463,10 @@ TEST_F(MainWindow, SoftRestartShowsTheVersionOnceAndLogsTheStartAgain) {
     EXPECT_EQ(LogCount(QStringLiteral("Comport sucessfully opend")), 2);
     ASSERT_NE(f.TimingPort, nullptr);
     EXPECT_TRUE(f.TimingPort->ok()) << "the saved port is opened again";
-    EXPECT_FALSE(f.DataLoaded);
+    // The list stays loaded, and changes the operator chose not to save still count as changed.
+    EXPECT_TRUE(f.Timing.state().DataLoaded);
     EXPECT_EQ(f.Data->TextRC(2, 1), QStringLiteral("kept"));
-    EXPECT_FALSE(f.Data->Modified());
+    EXPECT_TRUE(f.Data->Modified());
     EXPECT_EQ(f.PageControl1->currentWidget(), f.MainSheet);
     EXPECT_EQ(f.OpenFile->y(), openFileY) << "the layout correction runs only at the true start";
     EXPECT_EQ(DocumentFile(vireth::ActivityLogFileName).count("Program loaded:"), 1)

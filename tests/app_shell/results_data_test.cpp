@@ -61,17 +61,17 @@ TEST_F(ResultsData, SaveBeforeAnyOpenAsksForATargetAndCancelOnlyLogs) {
 TEST_F(ResultsData, OpenMarksTheListLoadedAndSavesGoToItsPath) {
     Start();
     const QString path = List("class.xls");
-    form->CurrentStartNumber = 12;
-    form->LastMode = 'F';
+    form->Timing.state().CurrentStartNumber = 12;
+    form->Timing.state().LastMode = 'F';
 
     OpenThroughButton(path);
 
     EXPECT_EQ(dialogs->shown()[0].objectName, "OpenDataDlg");
     EXPECT_EQ(dialogs->shown()[0].initialDir, DocumentsDir());
     EXPECT_EQ(LastLog(), "File opened: " + path);
-    EXPECT_TRUE(form->DataLoaded);
-    EXPECT_EQ(form->CurrentStartNumber, 0);
-    EXPECT_EQ(form->LastMode, 0);
+    EXPECT_TRUE(form->Timing.state().DataLoaded);
+    EXPECT_EQ(form->Timing.state().CurrentStartNumber, 0);
+    EXPECT_EQ(form->Timing.state().LastMode, 0);
     EXPECT_FALSE(form->Data->Modified());
     EXPECT_EQ(form->SaveDataDlg->FileName, path);
 
@@ -95,7 +95,7 @@ TEST_F(ResultsData, FailedOpenKeepsTheLoadedListAndItsTarget) {
     EXPECT_EQ(boxes->shown()[0].text, "Could not open data file!");
     EXPECT_EQ(LastLog(), "File open error " + damaged);
     EXPECT_EQ(form->SaveDataDlg->FileName, path);
-    EXPECT_TRUE(form->DataLoaded);
+    EXPECT_TRUE(form->Timing.state().DataLoaded);
     EXPECT_EQ(form->Data->TextRC(2, 3), "Rider 17");
 }
 
@@ -180,14 +180,14 @@ TEST_F(ResultsData, StartListNamedAtStartOpensWithoutADialog) {
     EXPECT_TRUE(vireth::OpenStartListAtStart(*form, path));
     EXPECT_TRUE(dialogs->shown().isEmpty());
     EXPECT_EQ(LastLog(), "File opened: " + path);
-    EXPECT_TRUE(form->DataLoaded);
+    EXPECT_TRUE(form->Timing.state().DataLoaded);
     EXPECT_EQ(form->SaveDataDlg->FileName, path);
     EXPECT_EQ(form->OpenDataDlg->FileName, path);
 
     Start();
     EXPECT_FALSE(vireth::OpenStartListAtStart(*form, DocumentsDir() + "/missing.xls"));
     EXPECT_EQ(boxes->shown().size(), 1);
-    EXPECT_FALSE(form->DataLoaded);
+    EXPECT_FALSE(form->Timing.state().DataLoaded);
     EXPECT_TRUE(form->SaveDataDlg->FileName.isEmpty());
 }
 

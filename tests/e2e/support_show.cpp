@@ -166,6 +166,13 @@ ShowResult RunShow(const ShowSetup &setup) {
     if (!result.failure.isEmpty())
         return result;
     const QString startList = result.startListPath;
+    QByteArray listBefore;
+    if (setup.readOnlyList) {
+        QFile list(result.startListPath);
+        if (list.open(QIODevice::ReadOnly))
+            listBefore = list.readAll();
+        QFile::setPermissions(result.startListPath, QFileDevice::ReadOwner | QFileDevice::ReadUser);
+    }
     const QString scenario = root + QStringLiteral("/show.sim");
     {
         QFile f(scenario);
@@ -234,6 +241,7 @@ ShowResult RunShow(const ShowSetup &setup) {
         program.waitForFinished(5000);
     }
     result.programOutput = QString::fromLocal8Bit(program.readAll());
+    result.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
     sim.terminate();
     sim.waitForFinished(5000);
     if (!sent || !ended) {
@@ -242,7 +250,13 @@ ShowResult RunShow(const ShowSetup &setup) {
         return result;
     }
 
-    result.dump = DumpWorkbook(startList);
+    if (setup.readOnlyList) {
+        QFile list(startList);
+        result.listUnchanged = list.open(QIODevice::ReadOnly) && list.readAll() == listBefore;
+    }
+    // With the list's own file refused, the results are in the copy beside the logs.
+    result.dump =
+        DumpWorkbook(setup.readOnlyList ? root + QStringLiteral("/docs/startlist-unsaved.xls") : startList);
     const QList<QByteArray> rows = result.dump.split('\n');
     int sheet = 0;
     for (const QByteArray &row : rows) {

@@ -29,6 +29,9 @@ struct ShowSetup {
     bool killHard = false;     // ended by SIGKILL (a crash) instead of SIGTERM
     QString root;              // the show's folder, kept by the caller; empty: a temporary one
     QString startListName = QStringLiteral("startlist.xls"); // .xlsx: the list is written and read as .xlsx
+    // The start list's file is marked read-only, so that every save of it fails; the results are then
+    // read from the copy beside the logs.
+    bool readOnlyList = false;
 };
 
 struct SavedCell {
@@ -46,6 +49,8 @@ struct ShowResult {
     QString startListPath;
     QString documentsDir;
     QByteArray dump; // the saved workbook as xls_dump.py prints it
+    int exitCode = -1;
+    bool listUnchanged = false; // the start list's file holds exactly what was written before the show
 
     double number(int row, int col) const;
     QString text(int row, int col) const;

@@ -143,19 +143,70 @@ TEST_F(SortAndRankTest, NoResultsSortsByBibAndRanksNobody) {
                                  "Amount of Results:0", "Too less results: sorted by bib", "Adding Ranks:"));
 }
 
-TEST_F(SortAndRankTest, EmptyListTouchesNoRank) {
+TEST_F(SortAndRankTest, WithoutAListNothingChanges) {
+    // No list open: an empty sheet that a close would otherwise save as changed.
     const ColumnLayout layout;
+    ASSERT_FALSE(book.Modified());
+    EXPECT_EQ(Run(layout).bibs, 0);
+    EXPECT_FALSE(book.Modified());
+
+    // A start number below a gap is not part of a list: it and its rank stay where they are.
     test::PutHeadings(book, layout);
-    book.SetNumberRC(3, layout.startNumber, 5); // below a gap: not part of the list
+    book.SetNumberRC(3, layout.startNumber, 5);
     book.SetNumberRC(3, kRankColumn, 7);
-
-    const SortSummary summary = Run(layout);
-
-    EXPECT_EQ(summary.bibs, 0);
+    book.SetModified(false);
+    log.clear();
+    EXPECT_EQ(Run(layout).bibs, 0);
     EXPECT_EQ(book.NumberRC(3, kRankColumn), 7);
     EXPECT_EQ(book.NumberRC(3, layout.startNumber), 5);
-    EXPECT_EQ(log.size(), 6);
-    EXPECT_EQ(log.last(), "Adding Ranks:");
+    EXPECT_FALSE(book.Modified());
+    EXPECT_THAT(log, ElementsAre("Sort1 Started", "Amount of Bibs:0"));
+}
+
+// An operator's note where a number belongs ("RET" in the time or points column) is no result: the other
+// results are still counted, sorted and ranked, and the row with the note is not ranked.
+TEST_F(SortAndRankTest, TextInAResultColumnIsNoResult) {
+    for (const bool inPoints : {false, true}) {
+        SCOPED_TRACE(inPoints ? "points" : "time");
+        TF1Book sheet;
+        const ColumnLayout layout;
+        test::PutHeadings(sheet, layout);
+        test::PutEntries(
+            sheet, layout,
+            {{1, 0, 70, "OK"}, {2, 4, 65, "OK"}, {3, 0, 50, inPoints ? "OK" : ""}, {4, 0, 60, "OK"}});
+        sheet.SetTextRC(4, inPoints ? layout.points : layout.time, QStringLiteral("RET"));
+
+        const SortSummary summary = SortAndRank(sheet, layout, SortFormats{}, [](const QString &) {});
+
+        EXPECT_FALSE(summary.sortedByBib);
+        EXPECT_THAT(test::Numbers(sheet, layout.startNumber, 2, 5), ElementsAre(4, 1, 2, 3));
+        EXPECT_THAT(test::Numbers(sheet, kRankColumn, 2, 5), ElementsAre(1, 2, 3, 0));
+        EXPECT_EQ(sheet.EntryRC(5, inPoints ? layout.points : layout.time), "RET");
+    }
+}
+
+TEST_F(SortAndRankTest, SelectionFollowsItsCompetitor) {
+    const ColumnLayout layout;
+    test::PutHeadings(book, layout);
+    test::PutEntries(book, layout, {{1, 4, 70, "OK"}, {2, 0, 65, "OK"}, {3, 0, 60, "OK"}});
+    book.SetSelection(2, layout.rider, 2, layout.rider + 1); // competitor 1
+
+    const SelectedCompetitor selected = SelectedCompetitorOf(book, layout.startNumber);
+    Run(layout);
+    Reselect(book, layout.startNumber, selected);
+
+    ASSERT_THAT(Bibs(layout, 3), ElementsAre(3, 2, 1));
+    int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    book.Selection(r1, c1, r2, c2);
+    EXPECT_EQ(std::vector<int>({r1, c1, r2, c2}), std::vector<int>({4, layout.rider, 4, layout.rider + 1}));
+
+    // A selection on the headings is no competitor: it stays where it was.
+    book.SetSelection(1, 2, 1, 3);
+    const SelectedCompetitor heading = SelectedCompetitorOf(book, layout.startNumber);
+    Run(layout);
+    Reselect(book, layout.startNumber, heading);
+    book.Selection(r1, c1, r2, c2);
+    EXPECT_EQ(std::vector<int>({r1, c1, r2, c2}), std::vector<int>({1, 2, 1, 3}));
 }
 
 TEST_F(SortAndRankTest, TwoPhasesSecondPhaseFinishersFirstThenFirstPhaseOrder) {

@@ -16,7 +16,6 @@ public:
     QString startNumber, rank, competitor, horse, time, points;
     bool alarm = false;
     bool watchdogRunning = true;
-    int waitDepth = 0;
     QStringList activityLog;
     QStringList zivLog;
     QStringList calls; // "state", "sort", "save" in the order the handler asked for them
@@ -36,34 +35,19 @@ public:
     void setDataTimeoutEnabled(bool e) override { watchdogRunning = e; }
     void log(const QString &line) override { activityLog << line; }
     void logZiv(const QString &line) override { zivLog << line; }
-    QString text(TimingText which) const override {
-        switch (which) {
-        case TimingText::DataReceiveTimeout:
-            return QStringLiteral("Data receive timeout");
-        case TimingText::NoCompetitorName:
-            return QStringLiteral("No Competitor name loaded");
-        case TimingText::NoHorseName:
-            return QStringLiteral("No Horse name loaded");
-        case TimingText::TimeAdded:
-            return QStringLiteral("Time added:");
-        case TimingText::PointsAdded:
-            return QStringLiteral("Points added:");
-        case TimingText::AtStartNumber:
-            return QStringLiteral("@Start number:");
-        case TimingText::StartNumberChanged:
-            return QStringLiteral("Start number changed");
-        }
-        return {};
-    }
-    ColumnLayout columns() const override { return layout; }
-    bool applyStateAtFinish() const override { return stateAtFinish; }
-    bool sortAutomatic() const override { return autoSort; }
-    bool saveAutomatic() const override { return autoSave; }
     void applyState() override { calls << QStringLiteral("state"); }
     void sortAndRank() override { calls << QStringLiteral("sort"); }
     void save() override { calls << QStringLiteral("save"); }
-    void beginWait() override { ++waitDepth; }
-    void endWait() override { --waitDepth; }
+
+    // What the window reads once per line, from the fields above and the default texts.
+    TimingLineSettings settings() const {
+        TimingLineSettings s;
+        s.columns = layout;
+        s.applyStateAtFinish = stateAtFinish;
+        s.sortAutomatic = autoSort;
+        s.saveAutomatic = autoSave;
+        return s;
+    }
 };
 
 // Display-board lines as the device sends them.

@@ -73,6 +73,29 @@ TEST(ShownNumber, OnlyTheCurrentSeparatorAndNoGrouping) {
     QLocale::setDefault(QLocale::c());
 }
 
+// The sheet holds seconds, whatever the board's clock shows; the shown text stays as it is.
+TEST(ShownTimeSeconds, ClockDigitsBecomeSeconds) {
+    const struct {
+        const char *clock;
+        double seconds;
+    } cases[] = {
+        {"00:00:59.990", 59.99}, {"00:01:00.000", 60.0},  {"00:01:05.230", 65.23}, {"01:02:03.450", 3723.45},
+        {"  :  : 5.230", 5.23},  {"    C:45.120", 45.12}, {"00:0 :45.120", 0.0},   {"ab:cd:ef.ghi", 0.0},
+    };
+    for (QLocale::Language language : {QLocale::German, QLocale::English}) {
+        QLocale::setDefault(QLocale(language));
+        const QString sep = QLocale().decimalPoint();
+        for (const auto &c : cases) {
+            const ZivLineText line(plain("   ", 'C', c.clock, "  "));
+            EXPECT_DOUBLE_EQ(shownTimeSeconds(line.timeText(sep)), c.seconds)
+                << c.clock << " " << sep.toStdString();
+            // Written and read back, the value is the same number (no rounding residue).
+            EXPECT_FALSE(numbersDiffer(shownTimeSeconds(line.timeText(sep)), c.seconds)) << c.clock;
+        }
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
 TEST(ZivLineText, BoardStates) {
     struct Case {
         QByteArray line;

@@ -26,7 +26,7 @@ protected:
         proc.state().startListOpened();
     }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
-    void feed(const ZivEvent &e) { proc.lineReceived(host, sheet, e); }
+    void feed(const ZivEvent &e) { proc.lineReceived(host, sheet, host.settings(), e); }
 
     TF1Book sheet;
     FakeTimingHost host;
@@ -90,7 +90,7 @@ TEST_F(TimingPanelTest, AddressOtherThanAIsATimeLine) {
 TEST_F(TimingPanelTest, SilenceTurnsThePanelRedOnceAndTheNextLineClearsIt) {
     feed(startLine(17, 1));
     EXPECT_TRUE(host.watchdogRunning);
-    proc.dataTimeout(host);
+    proc.dataTimeout(host, TimingTexts());
     EXPECT_TRUE(host.alarm);
     EXPECT_FALSE(host.watchdogRunning);
     EXPECT_EQ(host.activityLog.count("Data receive timeout"), 1);
@@ -104,11 +104,10 @@ TEST_F(TimingPanelTest, WatchdogRunsAgainWhenAnAutomaticActionThrows) {
         void save() override { throw std::runtime_error("disk gone"); }
     } throwing;
     const ZivEvent fin = finishLine("00:00:45.120", " 4", "00");
-    proc.lineReceived(throwing, sheet, startLine(17, 2));
-    proc.lineReceived(throwing, sheet, fin);
-    EXPECT_THROW(proc.lineReceived(throwing, sheet, fin), std::runtime_error);
+    proc.lineReceived(throwing, sheet, throwing.settings(), startLine(17, 2));
+    proc.lineReceived(throwing, sheet, throwing.settings(), fin);
+    EXPECT_THROW(proc.lineReceived(throwing, sheet, throwing.settings(), fin), std::runtime_error);
     EXPECT_TRUE(throwing.watchdogRunning);
-    EXPECT_EQ(throwing.waitDepth, 0);
 }
 
 TEST_F(TimingPanelTest, DebugCopiesEveryRawLine) {

@@ -302,7 +302,7 @@ TEST_P(TimingSequenceTest, RowLogAndActions) {
     host.autoSave = c.autoSave;
 
     for (const ZivEvent &line : c.lines)
-        proc.lineReceived(host, sheet, line);
+        proc.lineReceived(host, sheet, host.settings(), line);
 
     for (const Cell &cell : c.after) {
         if (cell.number) {
@@ -323,7 +323,6 @@ TEST_P(TimingSequenceTest, RowLogAndActions) {
     for (int row : {2, 4})
         for (int col : {kPoints, kTime, kState, kPoints2, kTime2})
             EXPECT_EQ(sheet.EntryRC(row, col), QString()) << "row " << row << " column " << col;
-    EXPECT_EQ(host.waitDepth, 0);
     EXPECT_TRUE(host.watchdogRunning);
 }
 

@@ -1,0 +1,67 @@
+#pragma once
+// The sort and the save that follow a finish, run so that nothing in the timing path waits for a person
+// and no finish exists only in memory:
+//   - while the operator edits a cell (the cell editor or the edit bar), the sort and the save wait until
+//     the edit ends, so no row moves under the editor; the finish itself is already in the sheet;
+//   - the sort keeps the operator's selection on the same competitor, wherever the row moves;
+//   - a save that fails opens no box: the main page's alert strip shows the reason and the file name until
+//     a save succeeds, the sheet stays modified, the save is retried on a timer and after every later
+//     finish, and each time a copy of the results is written beside the logs, named after the list.
+// "Save File" pressed by the operator goes through the operator's save (data_file.h) with its boxes.
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class TForm1;
+
+namespace vireth {
+
+class FinishActions : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int EditWaitMs = 200;
+    static constexpr int RetryMs = 10000;
+    static constexpr int MaxSaveWaitMs = 30000;
+    static inline const QString AlertKey = QStringLiteral("save");
+
+    explicit FinishActions(TForm1 &form);
+
+    void SortAfterFinish();
+    void SaveAfterFinish();
+
+    // A save of the list's own file succeeded elsewhere (the operator's Save File, a save at close).
+    void SaveSucceeded();
+    bool SaveFailing() const { return FFailing; }
+    bool Waiting() const { return FSortPending || FSavePending; }
+
+    // The copy beside the logs: "<list name>-unsaved.xls" in the log folder, or
+    // "TorvaloVirethUnsavedData.xls" when no list file is named.
+    QString CopyPath() const;
+    // Writes the copy; false (and reason) when it could not be written.
+    bool WriteCopy(QString *reason = nullptr);
+
+    // The save at an unattended close: the list's own file, else the copy beside the logs. Returns false
+    // only when the changes are on disk nowhere.
+    bool SaveUnattended();
+
+    void SetRetryInterval(int ms) { FRetry.setInterval(ms); }
+
+private:
+    void startEditWait();
+    void editWaitTick();
+    void retryTick();
+    bool trySave(bool retry = false);
+
+    TForm1 &FForm;
+    QTimer FEditWait;
+    QTimer FRetry;
+    QElapsedTimer FEditWaitClock;
+    bool FSortPending = false;
+    bool FSavePending = false;
+    bool FFailing = false;
+    QString FLastReason;
+};
+
+} // namespace vireth
