@@ -3,6 +3,7 @@
 
 #include "app_shell/results_window.h"
 #include "results_test_support.h"
+#include "timing_link/timing_journal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -189,6 +190,32 @@ TEST_F(ResultsData, StartListNamedAtStartOpensWithoutADialog) {
     EXPECT_EQ(boxes->shown().size(), 1);
     EXPECT_FALSE(form->Timing.state().DataLoaded);
     EXPECT_TRUE(form->SaveDataDlg->FileName.isEmpty());
+}
+
+// The journal is named at start; a line that writes a result has its bytes on the disk when it is done,
+// while other lines wait for the sync within the second.
+TEST_F(ResultsData, JournalIsNamedAtStartAndSyncedAfterALineThatWritesAResult) {
+    Start();
+    ASSERT_TRUE(form->Journal);
+    const QString journal = DocumentsDir() + "/" + vireth::JournalFileName(QDate::currentDate());
+    EXPECT_EQ(form->Journal->FilePath(), journal);
+    EXPECT_TRUE(LogLines().contains("Journal: " + journal));
+    ASSERT_TRUE(vireth::OpenStartListAtStart(*form, List("class.xls")));
+
+    // As the receive step does it: into the journal, then through the decoder.
+    const auto receive = [&](const QByteArray &line) {
+        form->Journal->Append(line);
+        form->TimingPort->ProcessChunk(form->TimingPort.get(), line);
+    };
+    receive("A 17     00:00:00.000 0\r");
+    receive("   .    00:00:01.000  \r");
+    receive("A 17     00:00:00.000 2\r");
+    receive("  4C    00:00:45.12000\r");
+    EXPECT_TRUE(form->Journal->SyncPending()) << "the first finish line only arms";
+    receive("  4C    00:00:45.12000\r");
+    ASSERT_TRUE(LogLines().contains("Time added: 000045.12 @Start number:17"))
+        << LogLines().join('\n').toStdString();
+    EXPECT_FALSE(form->Journal->SyncPending());
 }
 
 } // namespace
