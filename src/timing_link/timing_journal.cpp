@@ -113,10 +113,10 @@ QString JournalFileName(const QDate &day) {
 }
 
 QByteArray FormatTimeOfDay(int msOfDay) {
-    msOfDay = std::clamp(msOfDay, 0, kMsPerDay - 1);
-    char text[kTimeWidth + 1];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", msOfDay / 3600000, msOfDay / 60000 % 60,
-                  msOfDay / 1000 % 60, msOfDay % 1000);
+    const unsigned ms = static_cast<unsigned>(std::clamp(msOfDay, 0, kMsPerDay - 1));
+    char text[32];
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u.%03u", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60,
+                  ms % 1000);
     return QByteArray(text, kTimeWidth);
 }
 
