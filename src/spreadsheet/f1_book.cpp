@@ -170,7 +170,8 @@ short TF1Book::ReadEx(const QString &path) {
 
 bool TF1Book::Write(const QString &path, short type) {
     if (type != FileTypeExcel97 && type != FileTypeXlsx) {
-        d->lastError = QStringLiteral("Only Excel 97-2003 (type 11) and .xlsx (type 20) workbooks can be written");
+        d->lastError =
+            QStringLiteral("Only Excel 97-2003 (type 11) and .xlsx (type 20) workbooks can be written");
         return false;
     }
     QString error;
@@ -361,7 +362,7 @@ void TF1Book::EditPaste() {
         for (std::size_t i = 0; i < d->clipCells.size(); ++i) {
             for (std::size_t j = 0; j < d->clipCells[i].size(); ++j) {
                 const int r = top + int(i) - 1, c = left + int(j) - 1;
-                if (!vireth::Workbook::inRange(r, c))
+                if (r < 0 || r >= MaxRow || c < 0 || c >= MaxCol) // the control's sheet, not the model's
                     continue;
                 const ClipCell &cc = d->clipCells[i][j];
                 switch (cc.type) {
@@ -391,7 +392,7 @@ void TF1Book::EditPaste() {
         for (qsizetype i = 0; i < rows.size(); ++i) {
             for (qsizetype j = 0; j < rows[i].size(); ++j) {
                 const int r = top + int(i) - 1, c = left + int(j) - 1;
-                if (!vireth::Workbook::inRange(r, c))
+                if (r < 0 || r >= MaxRow || c < 0 || c >= MaxCol) // the control's sheet, not the model's
                     continue;
                 vireth::storeEntry(d->book, Sheet0, r, c,
                                    vireth::parseEntry(rows[i][j], QLocale(), d->book.date1904));
