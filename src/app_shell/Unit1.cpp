@@ -181,6 +181,9 @@ void TForm1::OpenJournal() {
 
 void TForm1::ReportUncleanEnd(const QString &text) {
     AddLogLine(text);
+    // Stays on the main page for this run: the results it names are not in the list until rebuilt.
+    if (Alerts)
+        Alerts->SetAlert(QStringLiteral("unclean-end"), text);
 }
 
 void TForm1::LogJournal() {

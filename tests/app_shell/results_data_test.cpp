@@ -1,6 +1,7 @@
 // Open, save, state and sort on the real window: the buttons and the handlers the display-board handler
 // calls, with the window's fields, controls, boxes, dialogs and log lines.
 
+#include "app_shell/alert_strip.h"
 #include "app_shell/results_window.h"
 #include "results_test_support.h"
 #include "timing_link/timing_journal.h"
@@ -216,6 +217,11 @@ TEST_F(ResultsData, JournalIsNamedAtStartAndSyncedAfterALineThatWritesAResult) {
     ASSERT_TRUE(LogLines().contains("Time added: 000045.12 @Start number:17"))
         << LogLines().join('\n').toStdString();
     EXPECT_FALSE(form->Journal->SyncPending());
+
+    // After a crash the next start tells it in the log and on the main page.
+    form->ReportUncleanEnd("The previous run did not end normally");
+    EXPECT_EQ(LastLog(), "The previous run did not end normally");
+    EXPECT_TRUE(form->Alerts->HasAlert("unclean-end"));
 }
 
 } // namespace
