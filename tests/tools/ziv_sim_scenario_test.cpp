@@ -90,6 +90,14 @@ TEST(ZivSimScenario, DirectivesPacingAndEndings) {
     EXPECT_EQ(bytes[8], QByteArray(" 42C A\\ x\r\n"));
 }
 
+TEST(ZivSimScenario, RunAfterIntervalZeroStepsATenthOfASecond) {
+    const ParseResult r = ParseScenario("interval 0\nrun 0 0.3\n");
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    ASSERT_EQ(r.lines.size(), 4);
+    EXPECT_EQ(r.lines[1].waitMs, 0);
+    EXPECT_EQ(r.lines[3].bytes, RunningLine(300) + "\r");
+}
+
 TEST(ZivSimScenario, ErrorsNameTheirLine) {
     const std::pair<const char *, const char *> cases[] = {
         {"start 1000", "line 1: start takes"},

@@ -172,10 +172,11 @@ ParseResult ParseScenario(const QByteArray &script) {
                 return fail(directive + QStringLiteral(" takes one time such as 45.12 or 1:05.23"));
             produced << (directive == QLatin1String("running") ? RunningLine(*time) : StandingLine(*time));
         } else if (directive == QLatin1String("run")) {
-            // run FROM TO [step S]: running times from FROM to TO, S apart (default: the interval).
+            // run FROM TO [step S]: running times from FROM to TO, S apart (default: the interval, or a
+            // tenth of a second when lines go out as fast as they are read).
             const auto from = ParseTime(args.value(0));
             const auto to = ParseTime(args.value(1));
-            qint64 step = interval;
+            qint64 step = interval > 0 ? interval : DefaultIntervalMs;
             bool good =
                 from && to && (args.size() == 2 || (args.size() == 4 && args[2] == QLatin1String("step")));
             if (good && args.size() == 4) {
