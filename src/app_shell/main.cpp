@@ -7,8 +7,8 @@
 #include "app_shell/results_window.h"
 #include "app_shell/run_marker.h"
 #include "app_shell/settings_store.h"
-#include "app_shell/termination.h"
 #include "platform/message_box.h"
+#include "platform/termination_signals.h"
 #include "timing_link/timing_journal.h"
 
 #include <QDir>

@@ -1,7 +1,9 @@
 #pragma once
-// Requests to end the program from outside the window: SIGTERM, SIGINT and SIGHUP. The signal handler
-// only writes the signal's number into a pipe (all it may safely do); the user-interface thread reads it
-// and reports it as an ordinary Qt signal.
+// Requests to end the program from outside the window, reported on the user-interface thread as an
+// ordinary Qt signal. On POSIX systems (termination_signals_posix.cpp) these are SIGTERM, SIGINT and
+// SIGHUP: the signal handler only writes the signal's number into a socket pair (all it may safely do)
+// and the user-interface thread reads it. On Windows (termination_signals_windows.cpp) a desktop program
+// is asked to end through the session manager, which the application object reports itself.
 
 #include <QObject>
 #include <QString>
@@ -16,7 +18,7 @@ public:
     explicit TerminationWatcher(QObject *parent = nullptr);
     ~TerminationWatcher() override;
 
-    // "SIGTERM" for 15 and so on.
+    // "SIGTERM" for 15 and so on (POSIX numbers; elsewhere "signal N").
     static QString SignalName(int signalNumber);
 
 signals:

@@ -1,4 +1,4 @@
-#include "app_shell/termination.h"
+#include "platform/termination_signals.h"
 
 #include <QSocketNotifier>
 

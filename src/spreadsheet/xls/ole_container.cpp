@@ -1,5 +1,6 @@
 #include "spreadsheet/xls/ole_container.h"
 
+#include "platform/file_sync.h"
 #include "spreadsheet/workbook_format.h"
 
 #include <QFile>
@@ -15,10 +16,6 @@
 #include <gsf/gsf-utils.h>
 
 #include <memory>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace vireth::xls {
 
@@ -196,15 +193,20 @@ bool replaceFileAtomically(const QString &path, const QByteArray &bytes, QString
         out.cancelWriting();
         return false;
     }
-#ifdef Q_OS_UNIX
-    if (::fsync(out.handle()) != 0) {
+    if (!SyncFile(out)) {
         *error = QStringLiteral("cannot write %1: the data did not reach the disk").arg(path);
         out.cancelWriting();
         return false;
     }
-#endif
     if (!out.commit()) {
         *error = QStringLiteral("cannot replace %1: %2").arg(path, out.errorString());
+        return false;
+    }
+    // The new name lives in the folder: until the folder is on disk, a power cut can bring back the old
+    // file or none.
+    QString folderError;
+    if (!SyncFolderOf(path, &folderError)) {
+        *error = QStringLiteral("cannot sync the folder of %1: %2").arg(path, folderError);
         return false;
     }
     return true;
