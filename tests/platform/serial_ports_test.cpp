@@ -72,15 +72,16 @@ TEST(SerialDeviceNames, ComNumbers) {
 
 TEST(SerialDeviceNames, FixedRuleBothWays) {
     const std::pair<const char *, int> cases[] = {
-        {"/dev/ttyS0", 1},     {"/dev/ttyS31", 32},  {"/dev/ttyUSB0", 33},
-        {"/dev/ttyUSB31", 64}, {"/dev/ttyACM0", 65}, {"/dev/ttyACM31", 96},
+        {"/dev/ttyS0", 1},    {"/dev/ttyS31", 32},   {"/dev/ttyUSB0", 33}, {"/dev/ttyUSB31", 64},
+        {"/dev/ttyACM0", 65}, {"/dev/ttyACM31", 96}, {"/dev/ttyS96", 97},  {"/dev/ttyS199", 200},
     };
     for (const auto &[device, number] : cases) {
         EXPECT_EQ(ComNumberForSystemDevice(QString::fromLatin1(device)), number) << device;
         EXPECT_EQ(SystemDeviceForComNumber(number), QString::fromLatin1(device)) << number;
     }
     EXPECT_EQ(ComNumberForSystemDevice("ttyUSB2"), 35);
-    for (const char *other : {"/dev/ttyS32", "/dev/ttyUSB32", "/dev/pts/3", "/dev/ttyAMA0", "ttyS"})
+    for (const char *other :
+         {"/dev/ttyS32", "/dev/ttyS95", "/dev/ttyUSB32", "/dev/pts/3", "/dev/ttyAMA0", "ttyS"})
         EXPECT_EQ(ComNumberForSystemDevice(QString::fromLatin1(other)), 0) << other;
     EXPECT_EQ(SystemDeviceForComNumber(200), "/dev/ttyS199");
 }
@@ -127,6 +128,28 @@ TEST(SerialDeviceNames, MapFolderComesFirst) {
         numbers << ComNumberOf(name);
     EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
     EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end());
+}
+
+TEST(SerialDeviceNames, ALinkWithLeadingZerosIsListedAndOpenedAsTheSamePort) {
+    PortDir map;
+    QTemporaryDir devices;
+    const QString five = devices.filePath("five"), other = devices.filePath("other");
+    for (const QString &path : {five, other}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(five, map.path() + "/com05"));
+    ASSERT_TRUE(QFile::link(other, map.path() + "/com007"));
+    ASSERT_TRUE(QFile::link(other, map.path() + "/com7"));
+    // Only the map folder counts here, whatever serial devices the machine has.
+    const QByteArray hidden = qgetenv("VIRETH_PORTS_MAPPED_ONLY");
+    qputenv("VIRETH_PORTS_MAPPED_ONLY", "1");
+    QStringList list;
+    EnumComDevices(list);
+    qputenv("VIRETH_PORTS_MAPPED_ONLY", hidden);
+    EXPECT_EQ(list, QStringList({"COM5", "COM7"}));
+    EXPECT_EQ(ResolveSerialDevice("COM5"), QFileInfo(five).canonicalFilePath());
+    EXPECT_EQ(MappedComLink(7), map.path() + "/com7") << "the exact name wins";
 }
 
 TEST(SerialDeviceNames, DefaultMapFolderIsInTheUserConfiguration) {
