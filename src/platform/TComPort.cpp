@@ -355,7 +355,7 @@ void TComPort::onErrorOccurred(int error) {
     // A vanished device keeps reporting errors for as long as the port stays open: close it once, from
     // the event loop (not from inside QSerialPort's notification), and report it once.
     m_lost = true;
-    const QString reason = m_port->errorString();
+    const QString reason = FatalSerialErrorName(code) + QStringLiteral(": ") + m_port->errorString();
     QMetaObject::invokeMethod(
         this,
         [this, reason] {

@@ -21,4 +21,21 @@ bool IsFatalSerialError(QSerialPort::SerialPortError error) {
     return false;
 }
 
+QString FatalSerialErrorName(QSerialPort::SerialPortError error) {
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        return QStringLiteral("device not found");
+    case QSerialPort::PermissionError:
+        return QStringLiteral("access denied");
+    case QSerialPort::ReadError:
+        return QStringLiteral("read error");
+    case QSerialPort::WriteError:
+        return QStringLiteral("write error");
+    case QSerialPort::ResourceError:
+        return QStringLiteral("device removed");
+    default:
+        return QStringLiteral("port error");
+    }
+}
+
 } // namespace vireth

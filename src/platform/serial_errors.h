@@ -8,5 +8,8 @@
 namespace vireth {
 
 bool IsFatalSerialError(QSerialPort::SerialPortError error);
+// What kind of failure a fatal error is ("read error", "device removed"), for the operator: the system's
+// own text that comes with it is often a stale one.
+QString FatalSerialErrorName(QSerialPort::SerialPortError error);
 
 } // namespace vireth

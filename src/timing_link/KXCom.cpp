@@ -217,9 +217,16 @@ void TKXComThread::sendStep() {
             // The file shrank under us: what is there has been sent.
             FSendFileSize = FBytesSent;
         }
-        for (const char byte : std::as_const(chunk)) {
-            WriteByte(byte);
-            ++FBytesSent;
+        try {
+            for (const char byte : std::as_const(chunk)) {
+                WriteByte(byte);
+                ++FBytesSent;
+            }
+        } catch (...) {
+            // A port that fails in the middle of a file will not send the rest: the sender is free again
+            // for the next file, and the failure goes on to the caller.
+            endSendFailed();
+            throw;
         }
         if (!chunk.isEmpty()) {
             const int percent = static_cast<int>(int64_t(FBytesSent) * 100 / FSendFileSize);
@@ -232,6 +239,13 @@ void TKXComThread::sendStep() {
     closeSendStream();
     if (OnSendFileComplete)
         OnSendFileComplete(this, 100, FBytesSent);
+}
+
+void TKXComThread::endSendFailed() {
+    FSendFileInProgress = false;
+    FBytesSent = 0;
+    FSendFileSize = 0;
+    closeSendStream();
 }
 
 void TKXComThread::closeSendStream() {
@@ -293,7 +307,8 @@ void TKXComThread::KXComOnStatusChanged(QObject *Sender) {
                         status.testFlag(msRLSD));
 }
 
-void TKXComThread::KXComOnError(TComPort *, EComError &, TComAction &Action) {
+void TKXComThread::KXComOnError(TComPort *, EComError &E, TComAction &Action) {
+    FLastErrorText = E.Message();
     Action = caAbort;
 }
 
@@ -306,6 +321,9 @@ void TKXComThread::KXComOnTxEmpty(QObject *Sender) {
 
 void TKXComThread::PortLost(const QString &reason) {
     FPollTimer->stop();
+    // No transmit-empty event comes from a closed port: a file being sent ends here.
+    if (FSendFileInProgress)
+        endSendFailed();
     TComPort::PortLost(reason);
 }
 

@@ -96,6 +96,9 @@ public:
     // Runs the framers over a chunk without a port (the receive step without its read and capture).
     void ProcessChunk(QObject *Sender, const QByteArray &chunk) { receive(Sender, chunk); }
 
+    // The message of the last error of the port (the silent abort carries none): why an open failed.
+    const QString &LastErrorText() const { return FLastErrorText; }
+
     const TTimingDecoder &Decoder() const { return FDecoder; }
     bool Busy() const { return FBusy; }
     // Bytes received while a handler runs, not yet framed.
@@ -118,6 +121,7 @@ private:
     void receive(QObject *Sender, const QByteArray &chunk);
     void sendStep();
     void closeSendStream();
+    void endSendFailed();
 
     TTimingDecoder FDecoder;
     bool FBusy = false;
@@ -133,6 +137,7 @@ private:
     int32_t FBytesSent = 0;
     int32_t FSendChunk = 0;
     QTimer *FPollTimer;
+    QString FLastErrorText;
 };
 
 } // namespace vireth

@@ -213,6 +213,43 @@ TEST_F(KXComPty, SendFileWhileRunningFailsAndAbortReportsTheFullSize) {
     EXPECT_EQ(reports.size(), count);
 }
 
+TEST_F(KXComPty, ADeviceLostInTheMiddleOfAFileLeavesTheSenderFree) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("big.bin");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // Larger than the terminal's buffer: nobody reads the other side, so the transfer stalls midway.
+        f.write(QByteArray(400000, 'z'));
+    }
+    open();
+    QList<std::pair<int, int>> reports;
+    port.OnSendFileComplete = [&](QObject *, int percent, int bytes) { reports.append({percent, bytes}); };
+    port.SendFile(file);
+    ASSERT_TRUE(WaitFor([&] { return reports.size() >= 2; }));
+    pty.closeMaster();
+    ASSERT_TRUE(WaitFor([&] { return !port.ok(); }));
+    EXPECT_FALSE(port.SendFileInProgress());
+    EXPECT_LT(reports.last().first, 100) << "an unfinished file is not reported as complete";
+
+    // The sender takes the next file once the device is back.
+    test::PtyPair again;
+    ASSERT_TRUE(again.valid());
+    QFile::remove(map.path() + "/com7");
+    ASSERT_TRUE(map.map(7, again.slavePath()));
+    open();
+    const auto before = reports.size();
+    ASSERT_NO_THROW(port.SendFile(file));
+    EXPECT_TRUE(port.SendFileInProgress());
+    EXPECT_EQ(reports.value(before), std::make_pair(0, 0));
+}
+
+TEST_F(KXComPty, AFailedOpenKeepsItsReason) {
+    port.SetPort(8);
+    EXPECT_THROW(port.OpenPort(), EAbort);
+    EXPECT_TRUE(port.LastErrorText().contains("COM8")) << qPrintable(port.LastErrorText());
+}
+
 TEST_F(KXComPty, LinesArrivingWhileAHandlerWaitsAreHandledAfterItInOrder) {
     MessageBoxRecorder boxes;
     QList<int> seen;
