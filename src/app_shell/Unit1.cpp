@@ -11,6 +11,8 @@
 #include "app_shell/list_status.h"
 #include "app_shell/log_files.h"
 #include "app_shell/panel_layout.h"
+#include "app_shell/port_list.h"
+#include "app_shell/port_recovery.h"
 #include "app_shell/qt_translation.h"
 #include "app_shell/results_window.h"
 #include "app_shell/settings_store.h"
@@ -61,6 +63,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     FPlacement = new vireth::WindowPlacement(this);
     CreateControls();
     Finish = new vireth::FinishActions(*this);
+    FPortRecovery = new vireth::PortRecovery([this](const QString &line) { AddLogLine(line); },
+                                             [this](const QString &text) { SetPortAlert(text); }, this);
     ConnectHandlers();
     // The watchdog runs from the moment the window exists: with no line at all it fires after 500 ms.
     DataTimeout->start();
@@ -83,6 +87,14 @@ void TForm1::ConnectHandlers() {
     connect(DataTimeout, &QTimer::timeout, this, [this] { DataTimeoutTimer(DataTimeout); });
     connect(Alerts, &vireth::AlertStrip::alertsChanged, this, [this] { FormResize(Alerts); });
     connect(ZIVCB, &QComboBox::activated, this, [this] { ZIVCBChange(ZIVCB); });
+    // Adapters plugged in after the start are offered the next time the list drops down.
+    if (auto *ports = dynamic_cast<vireth::TPortComboBox *>(ZIVCB)) {
+        ports->OnDropDown = [this] {
+            QStringList present;
+            vireth::EnumComDevices(present);
+            vireth::RefreshPortList(*ZIVCB, MessageTexts[msg::None], present);
+        };
+    }
     connect(ZIVBD, &QComboBox::activated, this, [this] { ZIVBDChange(ZIVBD); });
     connect(SaveAutomatic, &QCheckBox::clicked, this, [this] { SaveAutomaticClick(SaveAutomatic); });
     connect(AutoSortCB, &QCheckBox::clicked, this, [this] { AutoSortCBClick(AutoSortCB); });
@@ -125,12 +137,20 @@ void TForm1::AddLogLine(const QString &line) {
     QString shown = line;
     shown.replace(QLatin1Char('\r'), QChar(vireth::ShownCarriageReturn));
     LogMemo->appendPlainText(shown);
+    if (!FActivityLog)
+        FActivityLog = std::make_unique<vireth::LiveLogFile>(
+            vireth::LogFilePath(GetUserDocumentsDir(), vireth::ActivityLogFileName));
+    FActivityLog->Append(line);
 }
 
 void TForm1::AddZivLogLine(const QString &line) {
     QString shown = line;
     shown.replace(QLatin1Char('\r'), QChar(vireth::ShownCarriageReturn));
     ZIVMemo->appendPlainText(shown);
+    if (!FZivLog)
+        FZivLog = std::make_unique<vireth::LiveLogFile>(
+            vireth::LogFilePath(GetUserDocumentsDir(), vireth::ZivLogFileName));
+    FZivLog->Append(line);
 }
 
 QStringList TForm1::MemoLines(const QPlainTextEdit *memo) {
@@ -144,25 +164,33 @@ QStringList TForm1::MemoLines(const QPlainTextEdit *memo) {
 }
 
 void TForm1::WriteLogFiles() {
+    // The lines are on disk already, each as it was logged. What is left: the display-board log of a run
+    // with debugging on but no line yet, and a file that could not be written live, for which the memo's
+    // tail is the best that is left.
     const QString docs = GetUserDocumentsDir();
     struct LogFile {
         const QPlainTextEdit *memo;
+        std::unique_ptr<vireth::LiveLogFile> &live;
         QString name;
         bool write;
     };
-    const LogFile files[] = {{LogMemo, vireth::ActivityLogFileName, true},
-                             {ZIVMemo, vireth::ZivLogFileName, Timing.state().DebugEnabled}};
-    for (const LogFile &f : files) {
+    LogFile files[] = {{LogMemo, FActivityLog, vireth::ActivityLogFileName, true},
+                       {ZIVMemo, FZivLog, vireth::ZivLogFileName, Timing.state().DebugEnabled}};
+    for (LogFile &f : files) {
         if (!f.write)
             continue;
         const QString path = vireth::LogFilePath(docs, f.name);
+        if (!f.live)
+            f.live = std::make_unique<vireth::LiveLogFile>(path);
+        if (f.live->Open() && !f.live->Failed())
+            continue;
         QString error;
         if (!vireth::WriteLogFile(path, MemoLines(f.memo), &error)) {
-            // The close goes on; the line stays in the memo for the next write.
+            // The close goes on; the line stays in the memo.
             const QString line =
                 QStringLiteral("Log file not written: %1 (%2)").arg(QDir::toNativeSeparators(path), error);
             qWarning("%s", qPrintable(line));
-            AddLogLine(line);
+            LogMemo->appendPlainText(line);
         }
     }
 }
@@ -256,14 +284,7 @@ void TForm1::FormCreate(QObject *Sender) {
     TimingPort->SetJournal(Journal.get());
     vireth::EnumComDevices(portNames);
     // Sorted as text, as the operator reads them: COM10 before COM2.
-    std::stable_sort(portNames.begin(), portNames.end(), [](const QString &a, const QString &b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
-    portNames.erase(std::unique(portNames.begin(), portNames.end(),
-                                [](const QString &a, const QString &b) {
-                                    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
-                                }),
-                    portNames.end());
+    portNames = vireth::SortedPortNames(portNames);
 
     // 9. "None" first, then the ports.
     ZIVCB->clear();
@@ -279,8 +300,10 @@ void TForm1::FormCreate(QObject *Sender) {
         if (found > 0) {
             ZIVCB->setCurrentIndex(found);
         } else {
-            ShowMessageBox(MessageTexts[msg::CouldNotOpenSerialPort], MessageTexts[msg::PortOpenError],
-                           MB_OK);
+            const QString port = QStringLiteral("COM") + QString::number(comPort);
+            const QString reason = QStringLiteral("the port is not present");
+            AddLogLine(OpenFailureLine(port, reason));
+            ShowMessageBox(OpenFailureText(port, reason), MessageTexts[msg::PortOpenError], MB_OK);
             ZIVCB->setCurrentIndex(-1);
         }
     }
@@ -304,6 +327,11 @@ void TForm1::FormCreate(QObject *Sender) {
     // Lines that arrive while a line's handling waits (a save, a dialog) follow it in order; said once.
     TimingPort->OnReentered = [this](QObject *) {
         AddLogLine(QStringLiteral("Lines received while a line was being handled; they follow in order"));
+    };
+    // A device that vanishes is opened again by itself (not one of the display-board events).
+    TimingPort->OnPortLost = [this](QObject *, const QString &reason) {
+        if (TimingPort)
+            FPortRecovery->PortLost(*TimingPort, reason);
     };
 
     // 15. Open the selected port.
@@ -418,6 +446,8 @@ void TForm1::ZIVCBChange(QObject *Sender) {
     Q_UNUSED(Sender);
     if (!TimingPort)
         return;
+    // The operator's choice replaces any port the program was waiting for.
+    FPortRecovery->Stop();
     if (TimingPort->ok())
         TimingPort->ClosePort();
     const int index = ZIVCB->currentIndex();
@@ -429,7 +459,10 @@ void TForm1::ZIVCBChange(QObject *Sender) {
     try {
         TimingPort->OpenPort();
     } catch (const std::exception &) {
-        ShowMessageBox(MessageTexts[msg::CouldNotOpenSerialPort], MessageTexts[msg::PortOpenError], MB_OK);
+        const QString port = QStringLiteral("COM") + QString::number(TimingPort->Port());
+        AddLogLine(OpenFailureLine(port, TimingPort->LastErrorText()));
+        ShowMessageBox(OpenFailureText(port, TimingPort->LastErrorText()), MessageTexts[msg::PortOpenError],
+                       MB_OK);
     }
     if (TimingPort->ok()) {
         WriteRegistryInteger(key::Key, key::ComPort, TimingPort->Port());
@@ -439,6 +472,20 @@ void TForm1::ZIVCBChange(QObject *Sender) {
     } else {
         AddLogLine(MessageTexts[msg::PortOpenError]);
     }
+}
+
+QString TForm1::OpenFailureText(const QString &port, const QString &reason) const {
+    return MessageTexts[msg::CouldNotOpenSerialPort] + QStringLiteral("\n\n") + port + QStringLiteral(": ") +
+           reason;
+}
+
+QString TForm1::OpenFailureLine(const QString &port, const QString &reason) const {
+    return MessageTexts[msg::CouldNotOpenSerialPort] + QLatin1Char(' ') + port + QStringLiteral(": ") +
+           reason;
+}
+
+void TForm1::SetPortAlert(const QString &text) {
+    FPortAlert = text;
 }
 
 void TForm1::ZIVBDChange(QObject *Sender) {
@@ -616,6 +663,7 @@ void TForm1::FormClose(QObject *Sender, TCloseAction &Action) {
             // The port is released by the component's destruction below in any case.
         }
     }
+    FPortRecovery->Stop();
     WriteLogFiles();
     TimingPort.reset();
     FClosed = true;

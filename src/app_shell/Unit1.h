@@ -4,6 +4,7 @@
 // keep the names they serve (control + event) and stay thin; the logic they call lives in
 // results_sheet/ and in the small units of this folder.
 
+#include "app_shell/log_files.h"
 #include "app_shell/message_texts.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
@@ -38,6 +39,7 @@ class FinishActions;
 using vireth::TKXComThread;
 
 namespace vireth {
+class PortRecovery;
 class RunMarker;
 class TimingJournal;
 class ListStatus;
@@ -216,6 +218,10 @@ public:
     void SetPanelAlarm(bool alarm);
     bool PanelAlarm() const { return FPanelAlarm; }
 
+    // What the main page shows about the timing port ("COM5 lost"), empty while all is well.
+    void SetPortAlert(const QString &text);
+    QString PortAlert() const { return FPortAlert; }
+
     // Whether the close sequence (FormClose) has run and not been followed by FormCreate.
     bool Closed() const { return FClosed; }
     // The program ends with changes that reached no file (neither the list's own nor the copy).
@@ -241,12 +247,20 @@ private:
     int StoredWindowState() const;
     void FinishCloseWithoutQuestion(int attempts);
     void BecomeUnattended();
+    // "Could not open serial port" with the port and the reason: the box's text and the log line.
+    QString OpenFailureText(const QString &port, const QString &reason) const;
+    QString OpenFailureLine(const QString &port, const QString &reason) const;
 
     // While the program ends unattended, message boxes answer at once (OK, or No to a question) and
     // their texts go to the activity log instead of waiting for a person.
     std::unique_ptr<vireth::MessageBoxRecorder> FUnattended;
     // Remembers the normal bounds of the window and keeps it on the screens (owned by the window).
     vireth::WindowPlacement *FPlacement = nullptr;
+    // The two logs on disk, line by line; they live as long as the window, across soft restarts.
+    std::unique_ptr<vireth::LiveLogFile> FActivityLog;
+    std::unique_ptr<vireth::LiveLogFile> FZivLog;
+    vireth::PortRecovery *FPortRecovery = nullptr;
+    QString FPortAlert;
     QString FShownCaption;
     QRect FNormalBounds;
     bool FPanelAlarm = false;

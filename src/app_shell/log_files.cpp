@@ -40,4 +40,47 @@ bool WriteLogFile(const QString &path, const QStringList &lines, QString *errorT
     return true;
 }
 
+QString PreviousLogFilePath(const QString &path) {
+    return path + QStringLiteral(".1");
+}
+
+LiveLogFile::LiveLogFile(QString path) : m_path(std::move(path)) {}
+
+LiveLogFile::~LiveLogFile() = default;
+
+bool LiveLogFile::Open() {
+    if (m_file)
+        return true;
+    if (m_failed)
+        return false;
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    if (QFileInfo::exists(m_path)) {
+        // The previous run's log is what support asks for after a bad day: keep one generation of it.
+        const QString previous = PreviousLogFilePath(m_path);
+        QFile::remove(previous);
+        QFile::rename(m_path, previous);
+    }
+    auto file = std::make_unique<QFile>(m_path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        m_failed = true;
+        m_error = file->errorString();
+        return false;
+    }
+    m_file = std::move(file);
+    return true;
+}
+
+bool LiveLogFile::Append(const QString &line) {
+    if (!Open())
+        return false;
+    const QByteArray bytes = LogFileBytes({line});
+    if (m_file->write(bytes) != bytes.size()) {
+        m_failed = true;
+        m_error = m_file->errorString();
+        m_file.reset();
+        return false;
+    }
+    return true;
+}
+
 } // namespace vireth

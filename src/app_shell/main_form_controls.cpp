@@ -5,6 +5,8 @@
 #include "app_shell/alert_strip.h"
 #include "app_shell/competitor_panel.h"
 #include "app_shell/list_status.h"
+#include "app_shell/log_files.h"
+#include "app_shell/port_list.h"
 #include "app_shell/sheet_grid.h"
 #include "platform/anchors.h"
 
@@ -232,7 +234,7 @@ void TForm1::CreateControls() {
 
     ZIVGB = Place(new QGroupBox(QStringLiteral("ZIV Interface"), SettingsSheet), "ZIVGB", 216, 8, 129, 105);
     ZIVGB->setToolTip(QStringLiteral("Choose a ZIV Interface"));
-    ZIVCB = Place(new QComboBox(ZIVGB), "ZIVCB", 8, 24, 113, 21);
+    ZIVCB = Place(new vireth::TPortComboBox(ZIVGB), "ZIVCB", 8, 24, 113, 21);
     ZIVCB->setToolTip(QStringLiteral("Choose ZIV Comport"));
     ZIVBD = Place(new QComboBox(ZIVGB), "ZIVBD", 8, 56, 113, 21);
     ZIVBD->addItems(
@@ -253,6 +255,9 @@ void TForm1::CreateControls() {
         memo->setLineWrapMode(QPlainTextEdit::NoWrap);
         memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        // A tail on screen; every line is in the log file. (This also turns off the undo history, which
+        // would otherwise keep every appended line a second time.)
+        memo->setMaximumBlockCount(vireth::MemoLineLimit);
     }
 
     PageControl1->addTab(MainSheet, QStringLiteral("Main"));

@@ -89,4 +89,39 @@ TEST(WriteLogFile, APathThatIsAFolderFails) {
     EXPECT_FALSE(vireth::WriteLogFile(dir.path(), {QStringLiteral("x")}, &error));
 }
 
+TEST(LiveLogFile, EachLineIsOnDiskAsItIsAppendedAndThePreviousRunIsKept) {
+    QTemporaryDir dir;
+    const QString path = vireth::LogFilePath(dir.path(), vireth::ActivityLogFileName);
+    const QString previous = vireth::PreviousLogFilePath(path);
+    ASSERT_TRUE(vireth::WriteLogFile(previous, {QStringLiteral("two runs ago")}));
+    ASSERT_TRUE(vireth::WriteLogFile(path, {QStringLiteral("last run")}));
+
+    vireth::LiveLogFile log(path);
+    ASSERT_TRUE(log.Append(QStringLiteral("Program loaded: \u00e9")));
+    // Read while the writer is still alive: nothing waits for a close or a flush.
+    EXPECT_EQ(ReadAll(path), QByteArray("Program loaded: \xe9\r\n"));
+    ASSERT_TRUE(log.Append(QStringLiteral("A   7  1       2\r")));
+    EXPECT_EQ(ReadAll(path), QByteArray("Program loaded: \xe9\r\nA   7  1       2\r\r\n"));
+    EXPECT_EQ(ReadAll(previous), QByteArray("last run\r\n"));
+
+    // A second writer on the same path is a new run: it starts anew once, however many lines follow.
+    vireth::LiveLogFile next(path);
+    ASSERT_TRUE(next.Append(QStringLiteral("one")));
+    ASSERT_TRUE(next.Append(QStringLiteral("two")));
+    EXPECT_EQ(ReadAll(path), QByteArray("one\r\ntwo\r\n"));
+    EXPECT_TRUE(ReadAll(previous).startsWith("Program loaded:"));
+}
+
+TEST(LiveLogFile, AFileThatCannotBeMadeFailsOnceWithAReason) {
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    vireth::LiveLogFile log(blocker.fileName() + QStringLiteral("/below/") + vireth::ActivityLogFileName);
+    EXPECT_FALSE(log.Append(QStringLiteral("x")));
+    EXPECT_TRUE(log.Failed());
+    EXPECT_FALSE(log.ErrorText().isEmpty());
+    EXPECT_FALSE(log.Append(QStringLiteral("y")));
+}
+
 } // namespace

@@ -171,7 +171,12 @@ TEST_F(MainWindow, StoredPortSelection) {
         EXPECT_EQ(f.ZIVCB->currentIndex(), c.selected);
         EXPECT_EQ(f.ZIVCB->itemText(0), QStringLiteral("None"));
         EXPECT_FALSE(f.TimingPort->ok());
-        EXPECT_EQ(boxes->texts().contains(QStringLiteral("Could not open serial port")), c.boxShown);
+        // The box keeps its text and names the port and the reason; the log gets the same.
+        const QString expected =
+            QStringLiteral("Could not open serial port\n\nCOM99: the port is not present");
+        EXPECT_EQ(boxes->texts().contains(expected), c.boxShown) << qPrintable(boxes->texts().join('|'));
+        EXPECT_EQ(LogCount(QStringLiteral("Could not open serial port COM99: the port is not present")),
+                  c.boxShown ? 1 : 0);
         if (c.boxShown) {
             EXPECT_EQ(boxes->shown().first().caption, QStringLiteral("Port open error"));
         }
@@ -258,6 +263,13 @@ TEST_F(MainWindow, APortThatFailsToOpenIsReportedAndNotStored) {
     EXPECT_FALSE(f.TimingPort->ok());
     EXPECT_EQ(LogCount(QStringLiteral("Port open error")), 1);
     EXPECT_EQ(Stored().value(key::ComPort), QStringLiteral("0"));
+    // The box and the log name the port and why it failed.
+    ASSERT_EQ(boxes->shown().size(), 1);
+    EXPECT_TRUE(boxes->shown()[0].text.startsWith(QStringLiteral("Could not open serial port\n\nCOM5: ")));
+    EXPECT_GT(boxes->shown()[0].text.size(), QStringLiteral("Could not open serial port\n\nCOM5: ").size());
+    const QStringList failures = LogLines().filter(QStringLiteral("Could not open serial port COM5: "));
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(QStringLiteral("Could not open serial port\n\n") + failures[0].mid(27), boxes->shown()[0].text);
 }
 
 TEST_F(MainWindow, PanelFollowsTheHeaderFontSize) {
@@ -469,8 +481,8 @@ TEST_F(MainWindow, SoftRestartShowsTheVersionOnceAndLogsTheStartAgain) {
     EXPECT_TRUE(f.Data->Modified());
     EXPECT_EQ(f.PageControl1->currentWidget(), f.MainSheet);
     EXPECT_EQ(f.OpenFile->y(), openFileY) << "the layout correction runs only at the true start";
-    EXPECT_EQ(DocumentFile(vireth::ActivityLogFileName).count("Program loaded:"), 1)
-        << "the log file is written at the restart, before the second block";
+    EXPECT_EQ(DocumentFile(vireth::ActivityLogFileName).count("Program loaded:"), 2)
+        << "the log file follows the log line by line, across the restart";
 }
 
 } // namespace

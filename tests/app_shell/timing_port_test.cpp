@@ -1,0 +1,195 @@
+// The timing port over real pseudo-terminals in the window: a device that vanishes is shown and logged,
+// opened again every second with the same settings, and its lines are handled again once it is back;
+// the port list follows devices that appear after the start.
+
+#include "app_shell/Unit1.h"
+#include "app_shell/port_list.h"
+#include "app_shell/port_recovery.h"
+#include "platform/message_box.h"
+#include "shell_test_support.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <pty.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace key = vireth::settings;
+
+namespace {
+
+bool WaitFor(const std::function<bool()> &done, int timeoutMs = 8000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// A device on a pseudo-terminal, reachable as COMn through a link in the port map folder.
+class Device {
+public:
+    explicit Device(const QString &link) : FLink(link) {
+        char name[256] = {};
+        if (openpty(&FMaster, &FSlave, name, nullptr, nullptr) == 0)
+            FOk = QFile::link(QString::fromLocal8Bit(name), FLink);
+    }
+    ~Device() { Unplug(); }
+    bool ok() const { return FOk; }
+    bool Send(const QByteArray &bytes) const {
+        return FMaster >= 0 && ::write(FMaster, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    }
+    // As a pulled adapter: the device and its name are gone.
+    void Unplug() {
+        QFile::remove(FLink);
+        for (int *fd : {&FMaster, &FSlave}) {
+            if (*fd >= 0)
+                ::close(*fd);
+            *fd = -1;
+        }
+    }
+
+private:
+    QString FLink;
+    int FMaster = -1;
+    int FSlave = -1;
+    bool FOk = false;
+};
+
+class TimingPortWindow : public shell_test::Isolated {
+protected:
+    void SetUp() override {
+        Isolated::SetUp();
+        boxes = std::make_unique<vireth::MessageBoxRecorder>();
+        Store(key::LanguageFile, QString());
+        Store(key::Baud, 3);
+    }
+    void TearDown() override {
+        form.reset();
+        boxes.reset();
+        Isolated::TearDown();
+    }
+    QString Link(int n) const { return PortDir() + QStringLiteral("/com%1").arg(n); }
+    QStringList Log() const { return TForm1::MemoLines(form->LogMemo); }
+    QStringList Entries() const {
+        QStringList items;
+        for (int i = 0; i < form->ZIVCB->count(); ++i)
+            items << form->ZIVCB->itemText(i);
+        return items;
+    }
+
+    std::unique_ptr<vireth::MessageBoxRecorder> boxes;
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(TimingPortWindow, AVanishedDeviceIsShownAndReopenedWhenItReturns) {
+    auto device = std::make_unique<Device>(Link(5));
+    ASSERT_TRUE(device->ok());
+    Store(key::ComPort, 5);
+    form = std::make_unique<TForm1>();
+    ASSERT_TRUE(form->TimingPort->ok());
+    ASSERT_TRUE(device->Send("A 17     00:00:00.000 1\r"));
+    ASSERT_TRUE(WaitFor([&] { return form->RankL->text() == QStringLiteral("1"); }));
+
+    device->Unplug();
+    ASSERT_TRUE(WaitFor([&] { return !form->PortAlert().isEmpty(); }));
+    EXPECT_EQ(form->PortAlert(), QStringLiteral("COM5 lost"));
+    EXPECT_FALSE(form->TimingPort->ok());
+    EXPECT_EQ(Log().filter(QStringLiteral("Comport COM5 lost (")).size(), 1);
+    EXPECT_EQ(form->ZIVCB->currentText(), QStringLiteral("COM5"));
+    // The list still names the port being waited for, even when it drops down meanwhile.
+    form->ZIVCB->showPopup();
+    form->ZIVCB->hidePopup();
+    EXPECT_EQ(form->ZIVCB->currentText(), QStringLiteral("COM5"));
+
+    // Still missing after a few tries: shown all the while, logged once, no box for anyone to close.
+    QElapsedTimer waited;
+    waited.start();
+    WaitFor([&] { return waited.elapsed() > 2300; });
+    EXPECT_EQ(form->PortAlert(), QStringLiteral("COM5 lost"));
+    EXPECT_EQ(Log().filter(QStringLiteral("COM5")).size(), 1);
+    EXPECT_TRUE(boxes->shown().isEmpty());
+
+    // Back on the same COM link (a new device node, as after re-plugging), sending as a timing device does,
+    // a line every 50 ms: the lines are handled again without anyone touching the program.
+    device.reset();
+    device = std::make_unique<Device>(Link(5));
+    ASSERT_TRUE(device->ok());
+    QElapsedTimer back;
+    back.start();
+    QTimer board;
+    QObject::connect(&board, &QTimer::timeout, [&] { device->Send("A 18     00:00:00.000 2\r"); });
+    board.start(50);
+    ASSERT_TRUE(WaitFor([&] { return form->RankL->text() == QStringLiteral("2"); }))
+        << qPrintable(Log().join("\n"));
+    RecordProperty("first_line_after_return_ms", int(back.elapsed()));
+    board.stop();
+    EXPECT_TRUE(form->PortAlert().isEmpty());
+    EXPECT_EQ(Log().count(QStringLiteral("Comport COM5 reopened")), 1);
+    EXPECT_EQ(form->TimingPort->Baud(), 19200);
+    EXPECT_TRUE(boxes->shown().isEmpty());
+}
+
+TEST_F(TimingPortWindow, ChoosingAnotherPortStopsWaitingForTheLostOne) {
+    Device five(Link(5));
+    Device six(Link(6));
+    ASSERT_TRUE(five.ok() && six.ok());
+    Store(key::ComPort, 5);
+    form = std::make_unique<TForm1>();
+    five.Unplug();
+    ASSERT_TRUE(WaitFor([&] { return !form->PortAlert().isEmpty(); }));
+    form->ZIVCB->setCurrentIndex(form->ZIVCB->findText(QStringLiteral("COM6")));
+    form->ZIVCBChange(form->ZIVCB);
+    EXPECT_TRUE(form->PortAlert().isEmpty());
+    EXPECT_TRUE(form->TimingPort->ok());
+    EXPECT_EQ(form->TimingPort->Port(), 6);
+}
+
+TEST_F(TimingPortWindow, ThePortListOffersADevicePluggedInAfterTheStart) {
+    Store(key::ComPort, 0);
+    form = std::make_unique<TForm1>();
+    EXPECT_EQ(Entries(), QStringList{QStringLiteral("None")});
+    Device late(Link(12));
+    ASSERT_TRUE(late.ok());
+    form->ZIVCB->showPopup();
+    form->ZIVCB->hidePopup();
+    EXPECT_EQ(Entries(), (QStringList{QStringLiteral("None"), QStringLiteral("COM12")}));
+    EXPECT_EQ(form->ZIVCB->currentIndex(), 0);
+    late.Unplug();
+    form->ZIVCB->showPopup();
+    form->ZIVCB->hidePopup();
+    EXPECT_EQ(Entries(), QStringList{QStringLiteral("None")});
+}
+
+TEST(PortListEntries, NoneFirstSortedAsTextAndTheSelectionKept) {
+    struct Case {
+        const char *what;
+        QStringList present;
+        QString selected;
+        QStringList entries;
+    };
+    const Case cases[] = {
+        {"sorted as text, each once",
+         {"COM2", "COM10", "COM2", "COM1"},
+         {},
+         {"None", "COM1", "COM10", "COM2"}},
+        {"a selected port that vanished stays", {"COM3"}, "COM5", {"None", "COM3", "COM5"}},
+        {"a selected port present is listed once", {"COM5"}, "COM5", {"None", "COM5"}},
+        {"None is not a port", {}, "None", {"None"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(vireth::PortListEntries(QStringLiteral("None"), c.present, c.selected), c.entries);
+    }
+}
+
+} // namespace
