@@ -1,5 +1,7 @@
 #include "timing_link/timing_journal.h"
 
+#include "platform/file_sync.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -10,12 +12,6 @@
 #include <cstdio>
 #include <cstring>
 
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace vireth {
 
 namespace {
@@ -24,14 +20,6 @@ constexpr int kTimeWidth = 12; // "HH:MM:SS.mmm"
 constexpr int kMsPerDay = 24 * 3600 * 1000;
 
 const char kHexDigits[] = "0123456789abcdef";
-
-bool syncToDisk(QFile &file) {
-#ifdef Q_OS_WIN
-    return ::_commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
-}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9')
@@ -315,7 +303,7 @@ void TimingJournal::Sync() {
         return;
     m_syncTimer->stop();
     m_dirty = false;
-    if (!syncToDisk(*m_file))
+    if (!SyncFile(*m_file))
         fail(QString::fromLocal8Bit(std::strerror(errno)));
 }
 
