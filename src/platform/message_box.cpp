@@ -15,14 +15,18 @@ MessageBoxRecorder *g_recorder = nullptr;
 QList<QPointer<QMessageBox>> g_openBoxes;
 } // namespace
 
-MessageBoxRecorder::MessageBoxRecorder() { g_recorder = this; }
+MessageBoxRecorder::MessageBoxRecorder() {
+    g_recorder = this;
+}
 
 MessageBoxRecorder::~MessageBoxRecorder() {
     if (g_recorder == this)
         g_recorder = nullptr;
 }
 
-void MessageBoxRecorder::queueAnswer(int answer) { m_answers.append(answer); }
+void MessageBoxRecorder::queueAnswer(int answer) {
+    m_answers.append(answer);
+}
 
 void MessageBoxRecorder::setAnswerer(std::function<int(const ShownMessage &)> answerer) {
     m_answerer = std::move(answerer);
@@ -98,6 +102,31 @@ int ShowMessageBox(const QString &text, const QString &caption, int flags) {
 
 void ShowMessage(const QString &text) {
     ShowMessageBox(text, QCoreApplication::applicationName(), MB_OK);
+}
+
+void ShowNotice(const QString &text, const QString &caption) {
+    if (g_recorder) {
+        g_recorder->answer({text, caption, MB_OK | MB_ICONINFORMATION, false});
+        return;
+    }
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    // Owned by the window shown, so that it never keeps the program running once that window is closed.
+    QWidget *owner = QApplication::activeWindow();
+    if (!owner) {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && !qobject_cast<QMessageBox *>(w)) {
+                owner = w;
+                break;
+            }
+        }
+    }
+    auto *box = new QMessageBox(QMessageBox::Warning, caption, text, QMessageBox::Ok, owner);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->setWindowModality(Qt::NonModal);
+    g_openBoxes.append(box);
+    box->show();
 }
 
 void MessageBeep(unsigned type) {

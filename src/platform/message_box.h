@@ -26,6 +26,9 @@ constexpr int IDNO = 7;
 int ShowMessageBox(const QString &text, const QString &caption, int flags);
 // A box with the application title as caption and an OK button.
 void ShowMessage(const QString &text);
+// A box that tells the operator something without waiting for them: it stays on screen, over the
+// window, until they close it, while everything goes on (the timing line included).
+void ShowNotice(const QString &text, const QString &caption);
 // 0 is the default beep; MB_ICONINFORMATION the information sound. Both sound the system beep here.
 void MessageBeep(unsigned type);
 // One pass of the user-interface event loop.
@@ -39,6 +42,7 @@ struct ShownMessage {
     QString text;
     QString caption;
     int flags = 0;
+    bool modal = true; // false for ShowNotice
 };
 
 class MessageBoxRecorder {

@@ -6,6 +6,9 @@
 #include "spreadsheet/f1_book.h"
 #include "spreadsheet/workbook_format.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace vireth {
@@ -63,6 +66,41 @@ QString SaveFilterWithAllFormats(const QString &filter) {
     return filter + QStringLiteral("|Excel Workbook|*.xlsx");
 }
 
+QString DamagedOriginalPath(const QString &path, const QDateTime &when) {
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral("-damaged-") +
+                               when.toString(QStringLiteral("yyyyMMdd-HHmmss")) + suffix);
+}
+
+void KeepDamagedOriginal(const TF1Book &book, const QString &path, const LogSink &log) {
+    const QStringList repairs = book.ReadRepairs();
+    if (repairs.isEmpty())
+        return;
+    // The first save will replace the file with what could be read of it; whatever the reading left out
+    // is then only in this copy.
+    const QString copy = DamagedOriginalPath(path, QDateTime::currentDateTime());
+    const QString native = QDir::toNativeSeparators(path);
+    QString line =
+        QStringLiteral("Damaged file read anyway: %1 (%2)").arg(native, repairs.join(QStringLiteral("; ")));
+    QString notice = QStringLiteral("The file %1 is damaged; it was read anyway (%2).\n\n")
+                         .arg(native, repairs.join(QStringLiteral("; ")));
+    QFile original(path);
+    if (original.copy(copy)) {
+        line += QStringLiteral(", original kept as ") + QDir::toNativeSeparators(copy);
+        notice += QStringLiteral("The original is kept unchanged as %1. Check the list before the class; "
+                                 "saving writes what was read.")
+                      .arg(QDir::toNativeSeparators(copy));
+    } else {
+        line += QStringLiteral(", no copy of the original could be kept: ") + original.errorString();
+        notice += QStringLiteral("No copy of the original could be kept (%1): make one by hand before "
+                                 "saving, or saving replaces it.")
+                      .arg(original.errorString());
+    }
+    log(line);
+    ShowNotice(notice, QStringLiteral("Damaged file"));
+}
+
 OpenOutcome OpenDataFile(TF1Book &book, TFileDialog &openDialog, TFileDialog &saveDialog,
                          const QString &documentsDir, const DataFileTexts &texts, const LogSink &log,
                          const std::function<void()> &save) {
@@ -90,6 +128,7 @@ bool LoadDataFile(TF1Book &book, const QString &path, TFileDialog &saveDialog, c
     book.SetShowEditBar(true);
     saveDialog.FileName = fullPath;
     log(texts.fileOpened + QLatin1Char(' ') + fullPath);
+    KeepDamagedOriginal(book, fullPath, log);
     book.SetModified(false);
     return true;
 }

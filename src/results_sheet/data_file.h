@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QDateTime;
 class TF1Book;
 
 namespace vireth {
@@ -56,6 +57,13 @@ QString SaveFilterWithAllFormats(const QString &filter);
 // a folder) and otherwise writes the workbook in its place, the old file staying whole until the new one
 // is complete. Shows nothing and does not touch the modified mark; reason says why it failed.
 bool WriteStartList(TF1Book &book, const QString &target, QString *reason = nullptr) noexcept;
+// After a workbook was read in spite of damage (TF1Book::ReadRepairs): copies the file as it is on disk
+// to DamagedOriginalPath beside it, before any save can replace it, logs what was repaired and where the
+// copy is, and tells the operator without stopping anything (a notice, not a modal box). Nothing for a
+// sound file.
+void KeepDamagedOriginal(const TF1Book &book, const QString &path, const LogSink &log);
+// "list.xls" read at 14:02:17 on 16 Dec 2026 -> "list-damaged-20261216-140217.xls" in the same folder.
+QString DamagedOriginalPath(const QString &path, const QDateTime &when);
 
 // "Save File": asks for a target when there is none, then writes the workbook in place of the target.
 // Returns whether the file was saved. Never throws.

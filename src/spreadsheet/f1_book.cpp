@@ -189,6 +189,10 @@ QString TF1Book::LastError() const {
     return d->lastError;
 }
 
+QStringList TF1Book::ReadRepairs() const {
+    return d->book.readRepairs;
+}
+
 // --- selection, formats, sorting, clearing ----------------------------------------------------------
 
 void TF1Book::SetSelection(int row1, int col1, int row2, int col2) {

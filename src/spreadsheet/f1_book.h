@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -58,6 +59,8 @@ public:
     // failure.
     bool Write(const QString &path, short type = FileTypeExcel97);
     QString LastError() const;
+    // What the last read had to leave out of a damaged file that it read anyway; empty for a sound file.
+    QStringList ReadRepairs() const;
 
     void SetSelection(int row1, int col1, int row2, int col2); // reversed bounds are put in order
     void Selection(int &row1, int &col1, int &row2, int &col2) const;

@@ -68,6 +68,7 @@ void Workbook::clearAll() {
     palette.clear();
     date1904 = false;
     codepage = 1200;
+    readRepairs.clear();
 }
 
 void Workbook::reset() {

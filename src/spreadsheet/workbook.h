@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -215,6 +216,8 @@ public:
 
     bool date1904 = false;
     std::uint16_t codepage = 1200; // of the file read; written files are always UTF-16 (1200)
+    // What reading a damaged file had to leave out (the file was read anyway); empty for a sound file.
+    QStringList readRepairs;
 
     // --- cells (0-based) ---------------------------------------------------------------------------
     // The sheet size of .xlsx files; .xls files hold at most XlsMaxRows x XlsMaxCols of it.

@@ -6,6 +6,7 @@
 #include "spreadsheet/workbook_format.h"
 #include "support_sheet.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -340,6 +341,47 @@ TEST_F(DataFileTest, RelativePathIsLoggedAndKeptInFull) {
     EXPECT_TRUE(loaded);
     EXPECT_EQ(saveDialog.FileName, path);
     EXPECT_THAT(log, ElementsAre("File opened: " + path));
+}
+
+TEST_F(DataFileTest, ADamagedFileReadAnywayIsCopiedAsideBeforeAnySaveAndTheOperatorIsTold) {
+    // Its shared string table declares more strings than it holds: the reader takes what is there.
+    const QString path = CopyFixture("bad_sst_unique_count.xls");
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+
+    ASSERT_TRUE(LoadDataFile(book, path, saveDialog, texts, sink));
+    const QStringList copies = QDir(dir.path()).entryList({"bad_sst_unique_count-damaged-*.xls"});
+    ASSERT_EQ(copies.size(), 1);
+    QFile copy(dir.filePath(copies[0]));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), bytes);
+
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[0], "File opened: " + path);
+    EXPECT_TRUE(log[1].startsWith("Damaged file read anyway: " + path + " (the shared string table holds"));
+    EXPECT_TRUE(log[1].endsWith(", original kept as " + dir.filePath(copies[0])));
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_FALSE(boxes.shown()[0].modal) << "the class goes on while the notice is up";
+    EXPECT_TRUE(boxes.shown()[0].text.contains(dir.filePath(copies[0])));
+    EXPECT_FALSE(book.Modified());
+
+    // A sound file: no copy, no notice.
+    log.clear();
+    boxes.clear();
+    const QString sound = CopyFixture("gen_startlist_xlwt.xls");
+    ASSERT_TRUE(LoadDataFile(book, sound, saveDialog, texts, sink));
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList({"*-damaged-*"}).size(), 1);
+}
+
+TEST(DamagedOriginalPath, BesideTheFileWithTheTimeOfReading) {
+    const QDateTime when(QDate(2026, 12, 16), QTime(14, 2, 17));
+    EXPECT_EQ(DamagedOriginalPath("/shows/list.xls", when), "/shows/list-damaged-20261216-140217.xls");
+    EXPECT_EQ(DamagedOriginalPath("/shows/list.v2.xlsx", when),
+              "/shows/list.v2-damaged-20261216-140217.xlsx");
+    EXPECT_EQ(DamagedOriginalPath("/shows/list", when), "/shows/list-damaged-20261216-140217");
 }
 
 } // namespace

@@ -104,6 +104,12 @@ private:
     bool damaged(const char *what) {
         return fail(QStringLiteral("damaged workbook: %1").arg(QLatin1String(what)));
     }
+    // Damage that reading goes past, noted once per kind.
+    void repaired(const char *what) {
+        const QString note = QLatin1String(what);
+        if (!wb_.readRepairs.contains(note))
+            wb_.readRepairs << note;
+    }
 
     bool next(RecordReader &r);
     bool readGlobals(RecordReader &r);
@@ -464,6 +470,8 @@ bool BiffParser::sst(const std::vector<Bytes> &segments) {
             return damaged("shared string table");
         sst_.push_back(wb_.strings().add(*s));
     }
+    if (sst_.size() < unique)
+        repaired("the shared string table holds fewer strings than it declares");
     return true;
 }
 
@@ -653,7 +661,8 @@ bool BiffParser::sheetRecord(RecordReader &r, int sheet, bool &done) {
         const std::uint32_t index = u32(d, 6);
         if (index < sst_.size())
             wb_.setText(sheet, u16(d, 0), u16(d, 2), wb_.strings().at(sst_[index]), u16(d, 4));
-        // A reference past the table (a damaged file) leaves the cell empty rather than inventing text.
+        else // a damaged file: the cell stays empty rather than getting invented text
+            repaired("a text cell refers past the shared string table and was left empty");
         break;
     }
     case rec::Label:
