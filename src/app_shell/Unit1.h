@@ -218,9 +218,8 @@ public:
     void SetPanelAlarm(bool alarm);
     bool PanelAlarm() const { return FPanelAlarm; }
 
-    // What the main page shows about the timing port ("COM5 lost"), empty while all is well.
+    // What the main page shows about the timing port ("COM5 lost"); empty text hides it.
     void SetPortAlert(const QString &text);
-    QString PortAlert() const { return FPortAlert; }
 
     // Whether the close sequence (FormClose) has run and not been followed by FormCreate.
     bool Closed() const { return FClosed; }
@@ -260,7 +259,7 @@ private:
     std::unique_ptr<vireth::LiveLogFile> FActivityLog;
     std::unique_ptr<vireth::LiveLogFile> FZivLog;
     vireth::PortRecovery *FPortRecovery = nullptr;
-    QString FPortAlert;
+    QLabel *FPortAlertLabel = nullptr;
     QString FShownCaption;
     QRect FNormalBounds;
     bool FPanelAlarm = false;

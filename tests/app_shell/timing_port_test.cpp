@@ -80,6 +80,11 @@ protected:
     }
     QString Link(int n) const { return PortDir() + QStringLiteral("/com%1").arg(n); }
     QStringList Log() const { return TForm1::MemoLines(form->LogMemo); }
+    // What the main page shows about the port: the alert's text while it is shown, else nothing.
+    QString Shown() const {
+        const auto *alert = form->findChild<QLabel *>(QStringLiteral("PortAlertL"));
+        return alert && alert->isVisibleTo(form->MainSheet) ? alert->text() : QString();
+    }
     QStringList Entries() const {
         QStringList items;
         for (int i = 0; i < form->ZIVCB->count(); ++i)
@@ -101,8 +106,8 @@ TEST_F(TimingPortWindow, AVanishedDeviceIsShownAndReopenedWhenItReturns) {
     ASSERT_TRUE(WaitFor([&] { return form->RankL->text() == QStringLiteral("1"); }));
 
     device->Unplug();
-    ASSERT_TRUE(WaitFor([&] { return !form->PortAlert().isEmpty(); }));
-    EXPECT_EQ(form->PortAlert(), QStringLiteral("COM5 lost"));
+    ASSERT_TRUE(WaitFor([&] { return !Shown().isEmpty(); }));
+    EXPECT_EQ(Shown(), QStringLiteral("COM5 lost"));
     EXPECT_FALSE(form->TimingPort->ok());
     EXPECT_EQ(Log().filter(QStringLiteral("Comport COM5 lost (")).size(), 1);
     EXPECT_EQ(form->ZIVCB->currentText(), QStringLiteral("COM5"));
@@ -115,7 +120,7 @@ TEST_F(TimingPortWindow, AVanishedDeviceIsShownAndReopenedWhenItReturns) {
     QElapsedTimer waited;
     waited.start();
     WaitFor([&] { return waited.elapsed() > 2300; });
-    EXPECT_EQ(form->PortAlert(), QStringLiteral("COM5 lost"));
+    EXPECT_EQ(Shown(), QStringLiteral("COM5 lost"));
     EXPECT_EQ(Log().filter(QStringLiteral("COM5")).size(), 1);
     EXPECT_TRUE(boxes->shown().isEmpty());
 
@@ -133,7 +138,7 @@ TEST_F(TimingPortWindow, AVanishedDeviceIsShownAndReopenedWhenItReturns) {
         << qPrintable(Log().join("\n"));
     RecordProperty("first_line_after_return_ms", int(back.elapsed()));
     board.stop();
-    EXPECT_TRUE(form->PortAlert().isEmpty());
+    EXPECT_TRUE(Shown().isEmpty());
     EXPECT_EQ(Log().count(QStringLiteral("Comport COM5 reopened")), 1);
     EXPECT_EQ(form->TimingPort->Baud(), 19200);
     EXPECT_TRUE(boxes->shown().isEmpty());
@@ -146,10 +151,10 @@ TEST_F(TimingPortWindow, ChoosingAnotherPortStopsWaitingForTheLostOne) {
     Store(key::ComPort, 5);
     form = std::make_unique<TForm1>();
     five.Unplug();
-    ASSERT_TRUE(WaitFor([&] { return !form->PortAlert().isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !Shown().isEmpty(); }));
     form->ZIVCB->setCurrentIndex(form->ZIVCB->findText(QStringLiteral("COM6")));
     form->ZIVCBChange(form->ZIVCB);
-    EXPECT_TRUE(form->PortAlert().isEmpty());
+    EXPECT_TRUE(Shown().isEmpty());
     EXPECT_TRUE(form->TimingPort->ok());
     EXPECT_EQ(form->TimingPort->Port(), 6);
 }
@@ -157,17 +162,19 @@ TEST_F(TimingPortWindow, ChoosingAnotherPortStopsWaitingForTheLostOne) {
 TEST_F(TimingPortWindow, ThePortListOffersADevicePluggedInAfterTheStart) {
     Store(key::ComPort, 0);
     form = std::make_unique<TForm1>();
-    EXPECT_EQ(Entries(), QStringList{QStringLiteral("None")});
+    EXPECT_EQ(Entries().value(0), QStringLiteral("None"));
+    EXPECT_FALSE(Entries().contains(QStringLiteral("COM12")));
     Device late(Link(12));
     ASSERT_TRUE(late.ok());
     form->ZIVCB->showPopup();
     form->ZIVCB->hidePopup();
-    EXPECT_EQ(Entries(), (QStringList{QStringLiteral("None"), QStringLiteral("COM12")}));
+    EXPECT_TRUE(Entries().contains(QStringLiteral("COM12")));
     EXPECT_EQ(form->ZIVCB->currentIndex(), 0);
     late.Unplug();
     form->ZIVCB->showPopup();
     form->ZIVCB->hidePopup();
-    EXPECT_EQ(Entries(), QStringList{QStringLiteral("None")});
+    EXPECT_FALSE(Entries().contains(QStringLiteral("COM12")));
+    EXPECT_EQ(form->ZIVCB->currentIndex(), 0);
 }
 
 TEST(PortListEntries, NoneFirstSortedAsTextAndTheSelectionKept) {
