@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <memory>
 
 namespace vireth::e2e {
 
@@ -173,80 +174,109 @@ ShowResult RunShow(const ShowSetup &setup) {
             listBefore = list.readAll();
         QFile::setPermissions(result.startListPath, QFileDevice::ReadOwner | QFileDevice::ReadUser);
     }
-    const QString scenario = root + QStringLiteral("/show.sim");
-    {
-        QFile f(scenario);
-        if (!f.open(QIODevice::WriteOnly) || f.write(setup.scenario) != setup.scenario.size()) {
-            result.failure = QStringLiteral("cannot write the scenario");
-            return result;
-        }
-    }
-
     const QProcessEnvironment env = ShowEnvironment(root, setup.locale);
 
     // The device first, so that the program finds its COM port when it starts; it waits before the first
     // line until the program has opened the port (checked below, so a slow start fails clearly).
     constexpr int startDelayMs = 4000;
-    QElapsedTimer sinceSimStart;
-    sinceSimStart.start();
-    QProcess sim;
-    sim.setProcessEnvironment(env);
-    sim.start(QStringLiteral(VIRETH_ZIV_SIM),
-              {QStringLiteral("--pty"), QStringLiteral("--com"), QString::number(kComPort),
-               QStringLiteral("--scenario"), scenario, QStringLiteral("--start-delay"),
-               QStringLiteral("2500"), QStringLiteral("--hold")});
-    if (!sim.waitForReadyRead(10000)) {
-        result.failure =
-            QStringLiteral("ziv-sim did not start: ") + QString::fromLocal8Bit(sim.readAllStandardError());
-        return result;
-    }
-
-    const QString slave = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    QList<QByteArray> scenarios{setup.scenario};
+    for (const ShowSetup::Return &r : setup.returns)
+        scenarios << r.scenario;
 
     QProcess program;
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(VIRETH_PROGRAM), {startList});
-    if (!program.waitForStarted(10000)) {
-        result.failure = QStringLiteral("the program did not start");
-        sim.terminate();
-        sim.waitForFinished(5000);
-        return result;
-    }
-
-    if (!waitFor([&] { return holdsOpen(program.processId(), slave); }, 60000) ||
-        sinceSimStart.elapsed() > startDelayMs - 200) {
-        result.failure = QStringLiteral("the program did not open its port before the first line (%1 ms)")
-                             .arg(sinceSimStart.elapsed());
-        program.kill();
-        program.waitForFinished(5000);
-        sim.terminate();
-        sim.waitForFinished(5000);
-        return result;
-    }
+    const auto stopProgram = [&] {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    };
 
     QByteArray simErrors;
-    const bool sent = waitFor(
-        [&] {
-            sim.waitForReadyRead(100);
-            simErrors += sim.readAllStandardError();
-            return simErrors.contains(" lines\n") || sim.state() == QProcess::NotRunning;
-        },
-        240000);
-    QThread::msleep(setup.processAfterMs);
-    ::kill(static_cast<pid_t>(program.processId()), setup.killHard ? SIGKILL : SIGTERM);
-    const bool ended = program.waitForFinished(30000);
-    if (!ended) {
-        program.kill();
-        program.waitForFinished(5000);
+    bool sent = true;
+    for (int i = 0; i < scenarios.size() && sent; ++i) {
+        const QString file = root + QStringLiteral("/show%1.sim").arg(i);
+        {
+            QFile f(file);
+            if (!f.open(QIODevice::WriteOnly) || f.write(scenarios[i]) != scenarios[i].size()) {
+                result.failure = QStringLiteral("cannot write the scenario");
+                stopProgram();
+                return result;
+            }
+        }
+        if (i > 0)
+            QThread::msleep(static_cast<unsigned long>(setup.returns[i - 1].gapMs));
+        QElapsedTimer sinceSimStart;
+        sinceSimStart.start();
+        auto sim = std::make_unique<QProcess>();
+        sim->setProcessEnvironment(env);
+        sim->start(QStringLiteral(VIRETH_ZIV_SIM),
+                   {QStringLiteral("--pty"), QStringLiteral("--com"), QString::number(kComPort),
+                    QStringLiteral("--scenario"), file, QStringLiteral("--start-delay"),
+                    QStringLiteral("2500"), QStringLiteral("--hold")});
+        if (!sim->waitForReadyRead(10000)) {
+            result.failure = QStringLiteral("ziv-sim did not start: ") +
+                             QString::fromLocal8Bit(sim->readAllStandardError());
+            stopProgram();
+            return result;
+        }
+        const QString slave = QString::fromLocal8Bit(sim->readLine()).trimmed();
+
+        if (i == 0) {
+            program.start(QStringLiteral(VIRETH_PROGRAM), {startList});
+            if (!program.waitForStarted(10000)) {
+                result.failure = QStringLiteral("the program did not start");
+                sim->terminate();
+                sim->waitForFinished(5000);
+                return result;
+            }
+        }
+        // At the start the program opens its port; on a return it finds the device again by itself.
+        if (!waitFor([&] { return holdsOpen(program.processId(), slave); }, 60000) ||
+            sinceSimStart.elapsed() > startDelayMs - 200) {
+            result.failure = QStringLiteral("the program did not open its port before the first line "
+                                            "(device %1, %2 ms)")
+                                 .arg(i + 1)
+                                 .arg(sinceSimStart.elapsed());
+            stopProgram();
+            sim->terminate();
+            sim->waitForFinished(5000);
+            return result;
+        }
+        QByteArray errors;
+        sent = waitFor(
+            [&] {
+                sim->waitForReadyRead(100);
+                errors += sim->readAllStandardError();
+                return errors.contains(" lines\n") || sim->state() == QProcess::NotRunning;
+            },
+            240000);
+        simErrors += errors;
+        if (i + 1 < scenarios.size() || !sent) {
+            // The device goes away: its terminal closes and its COM link is removed.
+            sim->terminate();
+            sim->waitForFinished(5000);
+        } else {
+            QThread::msleep(static_cast<unsigned long>(setup.processAfterMs));
+            ::kill(static_cast<pid_t>(program.processId()), setup.killHard ? SIGKILL : SIGTERM);
+            const bool ended = program.waitForFinished(30000);
+            if (!ended)
+                stopProgram();
+            result.programOutput = QString::fromLocal8Bit(program.readAll());
+            result.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+            sim->terminate();
+            sim->waitForFinished(5000);
+            if (!ended) {
+                result.failure = QStringLiteral("the program did not end: ") + result.programOutput;
+                return result;
+            }
+        }
     }
-    result.programOutput = QString::fromLocal8Bit(program.readAll());
-    result.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-    sim.terminate();
-    sim.waitForFinished(5000);
-    if (!sent || !ended) {
+    if (!sent) {
+        stopProgram();
         result.failure = QStringLiteral("the show did not end: ") + QString::fromLocal8Bit(simErrors) +
-                         result.programOutput;
+                         QString::fromLocal8Bit(program.readAll());
         return result;
     }
 

@@ -5,6 +5,7 @@
 // would, then the saved workbook read back by xlrd and the activity log file read.
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QPair>
 #include <QProcessEnvironment>
@@ -32,6 +33,13 @@ struct ShowSetup {
     // The start list's file is marked read-only, so that every save of it fails; the results are then
     // read from the copy beside the logs.
     bool readOnlyList = false;
+    // The device goes away after the scenario (its terminal closed, its COM link removed) and comes back
+    // gapMs later on the same COM link, playing the next scenario; nobody touches the program meanwhile.
+    struct Return {
+        int gapMs = 3000;
+        QByteArray scenario;
+    };
+    QList<Return> returns;
 };
 
 struct SavedCell {
