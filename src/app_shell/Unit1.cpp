@@ -485,28 +485,12 @@ QString TForm1::OpenFailureLine(const QString &port, const QString &reason) cons
 }
 
 void TForm1::SetPortAlert(const QString &text) {
-    // In the competitor panel's empty top right corner, white on red, large enough to read from a metre
-    // away; it stays until the port is back.
-    if (!FPortAlertLabel) {
-        FPortAlertLabel = new QLabel(CompInfoGB);
-        FPortAlertLabel->setObjectName(QStringLiteral("PortAlertL"));
-        FPortAlertLabel->setAlignment(Qt::AlignCenter);
-        FPortAlertLabel->setAutoFillBackground(true);
-        QPalette p = FPortAlertLabel->palette();
-        p.setColor(QPalette::Window, Qt::red);
-        p.setColor(QPalette::WindowText, Qt::white);
-        FPortAlertLabel->setPalette(p);
-        QFont f = FPortAlertLabel->font();
-        f.setPointSize(14);
-        f.setBold(true);
-        FPortAlertLabel->setFont(f);
-    }
-    FPortAlertLabel->setText(text);
-    FPortAlertLabel->adjustSize();
-    FPortAlertLabel->resize(FPortAlertLabel->width() + 16, FPortAlertLabel->height() + 4);
-    FPortAlertLabel->move(std::max(0, CompInfoGB->width() - FPortAlertLabel->width() - 8), 10);
-    FPortAlertLabel->setVisible(!text.isEmpty());
-    FPortAlertLabel->raise();
+    // On the main page's alert strip with the other faults, until the port is back.
+    static const QString key = QStringLiteral("port");
+    if (text.isEmpty())
+        Alerts->ClearAlert(key);
+    else
+        Alerts->SetAlert(key, text);
 }
 
 void TForm1::ZIVBDChange(QObject *Sender) {

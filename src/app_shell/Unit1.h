@@ -259,7 +259,6 @@ private:
     std::unique_ptr<vireth::LiveLogFile> FActivityLog;
     std::unique_ptr<vireth::LiveLogFile> FZivLog;
     vireth::PortRecovery *FPortRecovery = nullptr;
-    QLabel *FPortAlertLabel = nullptr;
     QString FShownCaption;
     QRect FNormalBounds;
     bool FPanelAlarm = false;

@@ -3,6 +3,7 @@
 // the port list follows devices that appear after the start.
 
 #include "app_shell/Unit1.h"
+#include "app_shell/alert_strip.h"
 #include "app_shell/port_list.h"
 #include "app_shell/port_recovery.h"
 #include "platform/message_box.h"
@@ -82,8 +83,8 @@ protected:
     QStringList Log() const { return TForm1::MemoLines(form->LogMemo); }
     // What the main page shows about the port: the alert's text while it is shown, else nothing.
     QString Shown() const {
-        const auto *alert = form->findChild<QLabel *>(QStringLiteral("PortAlertL"));
-        return alert && alert->isVisibleTo(form->MainSheet) ? alert->text() : QString();
+        return form->Alerts->isVisibleTo(form->MainSheet) ? form->Alerts->AlertText(QStringLiteral("port"))
+                                                          : QString();
     }
     QStringList Entries() const {
         QStringList items;
