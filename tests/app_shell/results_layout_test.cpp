@@ -14,6 +14,7 @@
 
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 
 class ResultsLayout : public results_test::Window {
@@ -43,7 +44,8 @@ TEST_F(ResultsLayout, EmptyStoreStartsWithNormalCourse) {
     EXPECT_TRUE(form->PreSettings->isEnabled());
     EXPECT_FALSE(form->TimeColP1E->isEnabled());
     EXPECT_FALSE(form->PointsColP1UD->isEnabled());
-    EXPECT_EQ(LastLog(), "Settings: 0 1 2 3 11 10 12 0 11 10");
+    // The start-up's settings line; the journal's name follows it.
+    EXPECT_THAT(LogLines(), Contains(QStringLiteral("Settings: 0 1 2 3 11 10 12 0 11 10")));
     EXPECT_EQ(Stored().value("Presettings0Time"), "11");
     EXPECT_EQ(Stored().value("Two Phases"), "0");
 }

@@ -74,7 +74,7 @@ TEST_F(XlsDumpTool, RefusedFilesExitTwoWithTheReason) {
     const struct {
         const char *file;
         const char *reason;
-    } cases[] = {{"enc_rc4.xls", "encrypted"}, {"not_xls_bmp.xls", "not an Excel workbook"}};
+    } cases[] = {{"enc_rc4.xls", "encrypted"}, {"not_xls_bmp.xls", "not a workbook"}};
     for (const auto &c : cases) {
         const ToolRun r = run(Tool, {Fixtures + QLatin1Char('/') + QLatin1String(c.file)});
         EXPECT_EQ(r.code, 2) << c.file;
