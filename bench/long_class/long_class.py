@@ -72,11 +72,14 @@ def main():
                     "--sizes", str(a.rows), "--out", root], check=True, stdout=subprocess.DEVNULL)
     start_list = os.path.join(root, f"startlist_{a.rows}.xls")
 
-    # Each finish: the competitor is named, then the finish line twice (the program writes at the second).
+    # Each finish as a timing device sends it: the competitor is named, rides (running times), is named
+    # again with the rank the device computed, then the finish line twice (the program writes at the
+    # second; a finish counts only with a rank on the board).
     script = [f"interval {a.interval}"]
     for i in range(a.finishes):
-        bib = i % a.rows + 1
-        script += [f"start {bib}", f"repeat 2 finish {40 + i % 20}.{i % 100:02d} {i % 3 * 4}"]
+        bib = i % min(a.rows, 999) + 1  # the board shows three digits
+        script += [f"start {bib}", "run 0 3 step 0.5", f"start {bib} rank {i % 9 + 1}",
+                   f"repeat 2 finish {40 + i % 20}.{i % 100:02d} {i % 3 * 4}"]
     with open(os.path.join(root, "class.sim"), "w") as f:
         f.write("\n".join(script) + "\n")
 
@@ -87,6 +90,11 @@ def main():
                                "--start-delay", "3000", "--hold", "--quiet"],
                               env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     slave = device.stdout.readline().decode().strip()
+    # ziv-sim names its terminal before it puts the COM link in place: start the program once it is there.
+    link = os.path.join(root, "ports/com7")
+    deadline = time.time() + 30
+    while not os.path.islink(link) and time.time() < deadline:
+        time.sleep(0.05)
     app = subprocess.Popen([program, start_list], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     deadline = time.time() + 30
     while not holds_open(app.pid, slave):
