@@ -34,14 +34,20 @@ function(vireth_add_test)
         DISCOVERY_TIMEOUT 60
         TEST_LIST ${T_NAME}_TESTS
         PROPERTIES ${properties})
+    # The whole environment, and several labels, are set once more by a file of our own that ctest reads
+    # after the discovered tests, for every test in the program's test list: there a list value keeps its
+    # items, so ENVIRONMENT names both variables as one list (and the modification above still covers a
+    # test the list might miss).
+    set(environment "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/offscreen_screen.json"
+        "VIRETH_PORTS_MAPPED_ONLY=1")
+    set(properties_file "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_properties.cmake")
+    set(file_properties "ENVIRONMENT \"${environment}\"")
     if(label_count GREATER 1)
-        # Several labels are set by a file of our own that ctest reads after the discovered tests, for
-        # every test in the program's test list (names with brackets are not in that list).
-        set(properties_file "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake")
-        file(WRITE "${properties_file}"
-            "foreach(test IN LISTS ${T_NAME}_TESTS)\n"
-            "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${labels}\")\n"
-            "endforeach()\n")
-        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties_file}")
+        string(APPEND file_properties " LABELS \"${labels}\"")
     endif()
+    file(WRITE "${properties_file}"
+        "foreach(test IN LISTS ${T_NAME}_TESTS)\n"
+        "    set_tests_properties(\"\${test}\" PROPERTIES ${file_properties})\n"
+        "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties_file}")
 endfunction()

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 using vireth::NumberFormat;
 
@@ -20,8 +22,13 @@ struct Case {
     const char *comma; // de_DE
 };
 
+// The printed case names the ctest test: ctest's test lists cannot hold square brackets, so a format's
+// brackets ([Red], [h]) are printed as parentheses.
 void PrintTo(const Case &c, std::ostream *os) {
-    *os << c.value << " with \"" << c.code << "\"";
+    std::string code = c.code;
+    std::replace(code.begin(), code.end(), '[', '(');
+    std::replace(code.begin(), code.end(), ']', ')');
+    *os << c.value << " with \"" << code << "\"";
 }
 
 class DisplayTest : public ::testing::TestWithParam<Case> {};
