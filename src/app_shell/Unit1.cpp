@@ -74,6 +74,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
 TForm1::~TForm1() {
     if (qApp)
         qApp->removeEventFilter(this);
+    vireth::UninstallPanelLayout(*this);
     FormDestroy(this);
     if (TimingPort && TimingPort->ok()) {
         try {

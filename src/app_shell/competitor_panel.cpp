@@ -52,15 +52,21 @@ void Put(QLabel *label, int left, int top, int width, int height) {
 
 class PanelTextWatcher : public QObject {
 public:
-    PanelTextWatcher(TForm1 &form) : QObject(form.CompInfoGB), m_form(form) {}
+    PanelTextWatcher(TForm1 &form) : QObject(form.CompInfoGB), m_form(form), m_panel(form.CompInfoGB) {}
+
+    // Called by the window's destructor: the labels still send events while Qt destroys them, after the
+    // window itself is gone, and none of them may reach the window then.
+    void Stop() { m_stopped = true; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         // A label whose text changed asks its parent for a new layout; a font change comes to the label.
         // The panel's own resize comes after its page has moved the anchored panel to its new width,
         // which the page's resize itself does not yet show.
+        if (m_stopped)
+            return false;
         const QEvent::Type t = event->type();
-        const bool panel = watched == m_form.CompInfoGB;
+        const bool panel = watched == m_panel;
         if ((panel && (t == QEvent::LayoutRequest || t == QEvent::Resize)) || (!panel && t == QEvent::FontChange))
             LayOutCompetitorPanel(m_form);
         return false;
@@ -68,6 +74,8 @@ protected:
 
 private:
     TForm1 &m_form;
+    const QObject *m_panel;
+    bool m_stopped = false;
 };
 
 } // namespace
@@ -130,6 +138,12 @@ void ClearCompetitorPanel(TForm1 &f) {
         if (blank.isValid())
             l->setText(blank.toString());
     }
+}
+
+void UninstallPanelLayout(TForm1 &f) {
+    for (QObject *child : f.CompInfoGB->children())
+        if (auto *watcher = dynamic_cast<PanelTextWatcher *>(child))
+            watcher->Stop();
 }
 
 void InstallPanelLayout(TForm1 &f) {

@@ -27,6 +27,8 @@ void LayOutCompetitorPanel(TForm1 &form);
 // Lines the labels of a row up on their middle and lays the panel out again whenever one of its texts
 // or fonts changes, so a value that grows (a language file, a longer start number) is never cut.
 void InstallPanelLayout(TForm1 &form);
+// Stops that before the window goes: its labels outlive the window's own part of the destruction.
+void UninstallPanelLayout(TForm1 &form);
 
 // The panel's texts with nobody on course: the design's, or those of the language file last loaded.
 void RememberBlankPanel(TForm1 &form);
