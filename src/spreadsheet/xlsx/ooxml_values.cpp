@@ -157,6 +157,23 @@ void appendEscapedText(std::string &out, const QString &text) {
     appendXmlEscaped(out, std::string_view(utf8.constData(), std::size_t(utf8.size())));
 }
 
+namespace {
+constexpr std::string_view BorderStyleNames[] = {
+    "",       "thin",         "medium",        "dashed",     "dotted",           "thick",       "double",
+    "hair",   "mediumDashed", "dashDot",       "mediumDashDot", "dashDotDot", "mediumDashDotDot", "slantDashDot"};
+} // namespace
+
+std::string_view borderStyleName(int code) {
+    return code > 0 && code < int(std::size(BorderStyleNames)) ? BorderStyleNames[code] : std::string_view();
+}
+
+std::uint8_t borderStyleCode(std::string_view name) {
+    for (std::size_t i = 1; i < std::size(BorderStyleNames); ++i)
+        if (BorderStyleNames[i] == name)
+            return std::uint8_t(i);
+    return 0;
+}
+
 bool errorCodeOf(std::string_view text, std::uint8_t *code) {
     static constexpr std::pair<std::string_view, ErrorCode> errors[] = {
         {"#NULL!", ErrorCode::Null}, {"#DIV/0!", ErrorCode::Div0}, {"#VALUE!", ErrorCode::Value},

@@ -27,6 +27,11 @@ void appendEscapedText(std::string &out, const QString &text);
 // & < > " as entities (attribute values and formula texts).
 void appendXmlEscaped(std::string &out, std::string_view utf8);
 
+// Cell border line styles, by their BIFF code (1 "thin" to 13 "slantDashDot"; 0 is no line): the name
+// for a code ("" for 0 and codes out of range), and the code of a name (0 for an unknown one).
+std::string_view borderStyleName(int code);
+std::uint8_t borderStyleCode(std::string_view name);
+
 // "#DIV/0!" -> 0x07; false for a text that is no error value.
 bool errorCodeOf(std::string_view text, std::uint8_t *code);
 

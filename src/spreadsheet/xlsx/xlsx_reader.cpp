@@ -306,26 +306,7 @@ std::uint8_t patternOf(std::string_view p) {
 }
 
 std::uint8_t borderStyleOf(const char *s) {
-    if (!s)
-        return 0;
-    static constexpr std::string_view names[] = {"none",
-                                                 "thin",
-                                                 "medium",
-                                                 "dashed",
-                                                 "dotted",
-                                                 "thick",
-                                                 "double",
-                                                 "hair",
-                                                 "mediumDashed",
-                                                 "dashDot",
-                                                 "mediumDashDot",
-                                                 "dashDotDot",
-                                                 "mediumDashDotDot",
-                                                 "slantDashDot"};
-    for (std::size_t i = 0; i < std::size(names); ++i)
-        if (names[i] == s)
-            return std::uint8_t(i);
-    return 0;
+    return s ? borderStyleCode(s) : 0;
 }
 
 struct StylesHandler : XmlEvents {

@@ -221,20 +221,6 @@ std::string buildStyles(const Workbook &wb) {
         out += "</patternFill></fill>";
     }
     out += "</fills>";
-    static constexpr const char *lines[] = {"",
-                                            "thin",
-                                            "medium",
-                                            "dashed",
-                                            "dotted",
-                                            "thick",
-                                            "double",
-                                            "hair",
-                                            "mediumDashed",
-                                            "dashDot",
-                                            "mediumDashDot",
-                                            "dashDotDot",
-                                            "mediumDashDotDot",
-                                            "slantDashDot"};
     out += "<borders count=\"";
     appendInt(out, qsizetype(t.borders.size()));
     out += "\">";
@@ -248,9 +234,9 @@ std::string buildStyles(const Workbook &wb) {
         auto edge = [&](const char *name, int style, int colourIndex) {
             out += '<';
             out += name;
-            if (style > 0 && style < 14) {
+            if (!borderStyleName(style).empty()) {
                 out += " style=\"";
-                out += lines[style];
+                out += borderStyleName(style);
                 out += "\">";
                 colour("color", colourIndex);
                 out += "</";
