@@ -64,7 +64,7 @@ TEST(XlsRecordWriter, SplitStringsRepeatTheirFlagByte) {
             ContinuedRecord r(out, rec::String);
             r.string(c.text);
         }
-        const Bytes b = view(out.bytes());
+        const Bytes b = out.view();
         const std::size_t charSize = c.flag ? 2 : 1;
         const std::size_t first = 3 + c.firstChars * charSize;
         ASSERT_EQ(b.size(), 4 + first + 4 + 1 + c.secondChars * charSize);

@@ -2,6 +2,7 @@
 
 #include "platform/file_sync.h"
 #include "spreadsheet/workbook_format.h"
+#include "spreadsheet/xls/record_writer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-utils.h>
 
+#include <cstring>
 #include <memory>
 
 namespace vireth::xls {
@@ -178,6 +180,115 @@ bool buildCompoundFile(std::vector<std::uint8_t> workbookStream, QByteArray *fil
         return false;
     }
     *file = QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(size));
+    return true;
+}
+
+namespace {
+
+// The layout libgsf gives a compound file of one stream at least as long as the mini-stream cutoff:
+// header, the stream's sectors in order, one directory sector, the allocation table (FAT), then the
+// sectors that list FAT sectors beyond the 109 the header holds (DIFAT).
+constexpr std::size_t SectorBytes = 512;
+constexpr std::size_t MiniStreamCutoff = 4096;
+constexpr std::size_t HeaderFatSlots = 109;
+constexpr std::size_t EntriesPerSector = SectorBytes / 4;
+constexpr std::uint32_t FreeSect = 0xFFFFFFFF, EndOfChain = 0xFFFFFFFE, FatSect = 0xFFFFFFFD,
+                        DifatSect = 0xFFFFFFFC, NoEntry = 0xFFFFFFFF;
+
+void putDirectoryEntry(std::uint8_t *p, const char *name, std::uint8_t type, std::uint32_t child,
+                       std::uint32_t start, std::uint32_t size) {
+    std::size_t n = 0;
+    for (; name[n]; ++n)
+        putU16(p + 2 * n, std::uint8_t(name[n]));
+    putU16(p + 64, std::uint16_t(2 * n + 2)); // bytes, the terminating zero included
+    p[66] = type;
+    p[67] = 1; // black in the red-black tree of names
+    putU32(p + 68, NoEntry);
+    putU32(p + 72, NoEntry);
+    putU32(p + 76, child);
+    putU32(p + 116, start);
+    putU32(p + 120, size);
+}
+
+} // namespace
+
+bool finishCompoundFile(QByteArray &buffer, QString *error) {
+    const std::size_t streamBytes = std::size_t(buffer.size()) - CompoundHeaderBytes;
+    if (streamBytes < MiniStreamCutoff) {
+        // A short stream goes into the container's mini-stream: rare and small, left to libgsf.
+        const auto *p = reinterpret_cast<const std::uint8_t *>(buffer.constData()) + CompoundHeaderBytes;
+        std::vector<std::uint8_t> stream(p, p + streamBytes);
+        buffer = QByteArray();
+        return buildCompoundFile(std::move(stream), &buffer, error);
+    }
+    if (streamBytes > std::size_t(MaxStreamBytes)) {
+        *error = QStringLiteral("cannot build the OLE2 container");
+        return false;
+    }
+    const std::size_t streamSectors = (streamBytes + SectorBytes - 1) / SectorBytes;
+    const std::size_t dirSector = streamSectors;
+    // The FAT maps every sector, its own and the DIFAT's included: the fewest sectors that do.
+    std::size_t fatSectors = 1, difatSectors = 0;
+    for (;; ++fatSectors) {
+        difatSectors = fatSectors > HeaderFatSlots
+                           ? (fatSectors - HeaderFatSlots + EntriesPerSector - 2) / (EntriesPerSector - 1)
+                           : 0;
+        if (fatSectors * EntriesPerSector >= streamSectors + 1 + fatSectors + difatSectors)
+            break;
+    }
+    const std::size_t firstFat = dirSector + 1, firstDifat = firstFat + fatSectors;
+    const std::size_t sectors = firstDifat + difatSectors;
+    buffer.resize(qsizetype(CompoundHeaderBytes + sectors * SectorBytes));
+    auto *file = reinterpret_cast<std::uint8_t *>(buffer.data());
+    const auto sector = [file](std::size_t i) { return file + CompoundHeaderBytes + i * SectorBytes; };
+    std::memset(file + CompoundHeaderBytes + streamBytes, 0, dirSector * SectorBytes - streamBytes);
+
+    std::uint8_t *dir = sector(dirSector);
+    std::memset(dir, 0, SectorBytes);
+    putDirectoryEntry(dir, "Root Entry", 5, 1, EndOfChain, 0);
+    putDirectoryEntry(dir + 128, "Workbook", 2, NoEntry, 0, std::uint32_t(streamBytes));
+
+    std::uint8_t *fat = sector(firstFat);
+    for (std::size_t i = 0; i < fatSectors * EntriesPerSector; ++i) {
+        std::uint32_t v = FreeSect;
+        if (i + 1 < streamSectors)
+            v = std::uint32_t(i + 1);
+        else if (i + 1 == streamSectors || i == dirSector)
+            v = EndOfChain;
+        else if (i >= firstFat && i < firstDifat)
+            v = FatSect;
+        else if (i >= firstDifat && i < sectors)
+            v = DifatSect;
+        putU32(fat + 4 * i, v);
+    }
+
+    std::memset(file, 0, CompoundHeaderBytes);
+    static const std::uint8_t signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    std::memcpy(file, signature, 8);
+    putU16(file + 0x18, 0x003E); // minor version
+    putU16(file + 0x1A, 3);      // major version: 512-byte sectors
+    putU16(file + 0x1C, 0xFFFE); // little-endian
+    putU16(file + 0x1E, 9);      // sector size 2^9
+    putU16(file + 0x20, 6);      // mini sector size 2^6
+    putU32(file + 0x2C, std::uint32_t(fatSectors));
+    putU32(file + 0x30, std::uint32_t(dirSector));
+    putU32(file + 0x38, std::uint32_t(MiniStreamCutoff));
+    putU32(file + 0x3C, EndOfChain); // no mini FAT
+    putU32(file + 0x44, difatSectors ? std::uint32_t(firstDifat) : EndOfChain);
+    putU32(file + 0x48, std::uint32_t(difatSectors));
+    // FAT sector numbers: the first 109 in the header, the rest 127 to a DIFAT sector, each DIFAT
+    // sector ending with the number of the next.
+    const auto fatSlot = [&](std::size_t k) -> std::uint8_t * {
+        if (k < HeaderFatSlots)
+            return file + 0x4C + 4 * k;
+        k -= HeaderFatSlots;
+        return sector(firstDifat + k / (EntriesPerSector - 1)) + 4 * (k % (EntriesPerSector - 1));
+    };
+    for (std::size_t k = 0; k < HeaderFatSlots + difatSectors * (EntriesPerSector - 1); ++k)
+        putU32(fatSlot(k), k < fatSectors ? std::uint32_t(firstFat + k) : FreeSect);
+    for (std::size_t d = 0; d < difatSectors; ++d)
+        putU32(sector(firstDifat + d) + SectorBytes - 4,
+               d + 1 < difatSectors ? std::uint32_t(firstDifat + d + 1) : EndOfChain);
     return true;
 }
 

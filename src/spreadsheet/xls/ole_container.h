@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +26,14 @@ StreamResult readWorkbookStream(const QString &path);
 // Wraps a BIFF8 stream as the "Workbook" stream of a new OLE2 compound file, in memory; the stream is
 // released as soon as the container has taken it.
 bool buildCompoundFile(std::vector<std::uint8_t> workbookStream, QByteArray *file, QString *error);
+
+// The bytes a compound file holds before its first stream sector: its header.
+constexpr std::size_t CompoundHeaderBytes = 512;
+// Completes a compound file in place: buffer holds CompoundHeaderBytes bytes of room followed by the
+// "Workbook" stream; the header, the directory and the allocation tables are written around the stream,
+// which is neither copied nor moved. The file is the one buildCompoundFile makes of the same stream, byte
+// for byte.
+bool finishCompoundFile(QByteArray &buffer, QString *error);
 
 // Writes bytes to path through a temporary file in the same folder, flushed to disk, then renamed over
 // the old file: the old file stays untouched unless the new one is complete.

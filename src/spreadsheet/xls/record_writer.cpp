@@ -111,18 +111,15 @@ void BiffStream::record(std::uint16_t code, const std::uint8_t *data, std::size_
     std::size_t done = 0;
     do {
         const std::size_t n = std::min(size - done, MaxBiff8Body);
-        const std::uint16_t c = done == 0 ? code : 0x003C;
-        const std::uint8_t header[4] = {std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(n),
-                                        std::uint8_t(n >> 8)};
-        out_.insert(out_.end(), header, header + 4);
-        out_.insert(out_.end(), data + done, data + done + n);
+        std::uint8_t *p = appendRecord(done == 0 ? code : std::uint16_t(0x003C), n);
+        if (n)
+            std::memcpy(p, data + done, n);
         done += n;
     } while (done < size);
 }
 
 void BiffStream::patchU32(std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out_[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+    putU32(reinterpret_cast<std::uint8_t *>(buf_.data()) + lead_ + qsizetype(at), v);
 }
 
 void ContinuedRecord::flush() {

@@ -5,6 +5,7 @@
 
 #include "spreadsheet/xls/record_reader.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstddef>
@@ -58,29 +59,49 @@ std::uint8_t *putF64(std::uint8_t *p, double v);
 // integer, hundredths of one, or the top 30 bits of the double, each possibly divided by 100.
 bool encodeRk(double v, std::uint32_t *rk);
 
+// The records of a BIFF stream, appended to one buffer. The buffer may start with bytes reserved for a
+// container header (see ole_container.h), so that the finished file is completed in the same buffer
+// instead of being copied around the stream; offsets and sizes here count from the stream's start.
 class BiffStream {
 public:
+    BiffStream() = default;
+    explicit BiffStream(std::size_t leadingBytes) : lead_(qsizetype(leadingBytes)) {
+        buf_.resize(lead_);
+        buf_.fill('\0');
+    }
+
     // Appends a record; a body longer than MaxBiff8Body continues in CONTINUE records.
     void record(std::uint16_t code, const RecordBody &body) { record(code, body.data(), body.size()); }
     void record(std::uint16_t code, const std::uint8_t *data, std::size_t size);
     // Appends the header of a record whose body of size bytes (at most MaxBiff8Body) the caller then
-    // writes in place at the returned position, before anything else is appended.
+    // writes in place at the returned position, before anything else is appended. The body's bytes are
+    // left uninitialised: the caller writes every one of them.
     std::uint8_t *appendRecord(std::uint16_t code, std::size_t size) {
-        const std::size_t at = out_.size();
-        out_.resize(at + 4 + size);
-        std::uint8_t *p = out_.data() + at;
+        const qsizetype at = buf_.size();
+        buf_.resize(at + 4 + qsizetype(size));
+        std::uint8_t *p = reinterpret_cast<std::uint8_t *>(buf_.data()) + at;
         putU16(p, code);
         putU16(p + 2, std::uint16_t(size));
         return p + 4;
     }
-    void reserve(std::size_t bytes) { out_.reserve(bytes); }
+    // Room for bytes more of stream; pages of it never written cost no memory.
+    void reserve(std::size_t bytes) { buf_.reserve(lead_ + qsizetype(bytes)); }
     void patchU32(std::size_t at, std::uint32_t v);
-    std::size_t size() const { return out_.size(); }
-    const std::vector<std::uint8_t> &bytes() const { return out_; }
-    std::vector<std::uint8_t> &bytes() { return out_; }
+    std::size_t size() const { return std::size_t(buf_.size() - lead_); }
+    Bytes view() const {
+        return Bytes(reinterpret_cast<const std::uint8_t *>(buf_.constData()) + lead_, size());
+    }
+    std::vector<std::uint8_t> bytes() const { return {view().begin(), view().end()}; }
+    // The whole buffer, the leading bytes included; the stream is empty afterwards.
+    QByteArray takeBuffer() {
+        QByteArray b = std::move(buf_);
+        buf_ = QByteArray(lead_, '\0');
+        return b;
+    }
 
 private:
-    std::vector<std::uint8_t> out_;
+    qsizetype lead_ = 0;
+    QByteArray buf_;
 };
 
 // Builds one record that may run over into CONTINUE records, for records made of many strings (SST)

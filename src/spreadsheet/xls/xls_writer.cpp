@@ -375,13 +375,17 @@ std::vector<QString> validSheetNames(const Workbook &wb) {
     return names;
 }
 
-std::vector<std::uint8_t> buildWorkbookStream(const Workbook &wb) {
-    BiffStream out;
+namespace {
+
+void writeWorkbookStream(BiffStream &out, const Workbook &wb) {
     const SharedStrings strings = collectStrings(wb);
-    // One allocation for the whole stream: no cell record is longer than a NUMBER (14 bytes) except
-    // formulas, which the margin and the growth of the buffer cover. Pages never touched cost nothing.
-    out.reserve(65536 + strings.cells * 14 + strings.rows * 20 + strings.textUnits * 2 +
-                strings.order.size() * 3);
+    // One allocation for the whole stream and the container around it: no cell record is longer than a
+    // NUMBER (14 bytes) except formulas, which the margin and the growth of the buffer cover. The
+    // container adds a directory sector and 4 bytes of allocation table per 512 bytes. Pages never
+    // touched cost nothing.
+    const std::size_t estimate =
+        65536 + strings.cells * 14 + strings.rows * 20 + strings.textUnits * 2 + strings.order.size() * 3;
+    out.reserve(estimate + estimate / 64 + 4096);
     const std::vector<QString> names = validSheetNames(wb);
     std::vector<const Sheet *> sheets;
     for (const Sheet &s : wb.sheets())
@@ -486,16 +490,29 @@ std::vector<std::uint8_t> buildWorkbookStream(const Workbook &wb) {
         out.patchU32(patches[i], std::uint32_t(out.size()));
         writeSheet(out, *sheets[i], i == activeSheet, strings);
     }
-    return std::move(out.bytes());
+}
+
+} // namespace
+
+std::vector<std::uint8_t> buildWorkbookStream(const Workbook &wb) {
+    BiffStream out;
+    writeWorkbookStream(out, wb);
+    return out.bytes();
 }
 
 bool buildWorkbookFile(const Workbook &wb, QByteArray *file, QString *error) {
-    std::vector<std::uint8_t> stream = buildWorkbookStream(wb);
-    if (stream.size() > std::size_t(MaxStreamBytes)) {
+    // The stream is written where it will stand in the file, after the container's header.
+    BiffStream out(CompoundHeaderBytes);
+    writeWorkbookStream(out, wb);
+    if (out.size() > std::size_t(MaxStreamBytes)) {
         *error = QStringLiteral("the workbook is too large for an .xls file");
         return false;
     }
-    return buildCompoundFile(std::move(stream), file, error);
+    QByteArray buffer = out.takeBuffer();
+    if (!finishCompoundFile(buffer, error))
+        return false;
+    *file = std::move(buffer);
+    return true;
 }
 
 bool writeWorkbook(const Workbook &wb, const QString &path, QString *error) {
