@@ -2,6 +2,7 @@
 // sheet). Slow (LibreOffice takes seconds to start), so it carries the label "slow" and converts all
 // files of one side in a single call.
 
+#include "converter_csv.h"
 #include "xls_test_support.h"
 
 #include "spreadsheet/xls/xls_reader.h"
@@ -9,26 +10,12 @@
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
 using namespace vireth;
 
 namespace {
-
-bool convertToCsv(const QStringList &files, const QString &outDir, const QString &profileDir) {
-    QProcess p;
-    QStringList args = {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profileDir).toString(),
-                        QStringLiteral("--headless"),
-                        QStringLiteral("--convert-to"),
-                        QStringLiteral("csv"),
-                        QStringLiteral("--outdir"),
-                        outDir};
-    args += files;
-    p.start(QStringLiteral("soffice"), args);
-    return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
 
 TEST(XlsLibreOffice, ConvertsOurRewritesLikeTheOriginals) {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
@@ -44,8 +31,8 @@ TEST(XlsLibreOffice, ConvertsOurRewritesLikeTheOriginals) {
     const QStringList &originals = files.originals, &rewrites = files.rewrites, &names = files.names;
     ASSERT_GT(names.size(), 40);
     const QString profile = root.filePath(QStringLiteral("profile"));
-    ASSERT_TRUE(convertToCsv(originals, root.filePath(QStringLiteral("a")), profile));
-    ASSERT_TRUE(convertToCsv(rewrites, root.filePath(QStringLiteral("b")), profile));
+    ASSERT_TRUE(converter_csv::libreOfficeToCsv(originals, root.filePath(QStringLiteral("a")), profile));
+    ASSERT_TRUE(converter_csv::libreOfficeToCsv(rewrites, root.filePath(QStringLiteral("b")), profile));
 
     // LibreOffice recalculates formulas on loading, and in some fixtures gets another result.
     const QStringList &recalculatedByLibreOffice = xls_test::recalculatedElsewhere();

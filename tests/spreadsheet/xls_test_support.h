@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "spreadsheet/workbook_file.h"
 #include "spreadsheet/xls/xls_reader.h"
 #include "spreadsheet/xls/xls_writer.h"
 
@@ -91,21 +92,28 @@ inline std::string compareDumps(const QByteArray &expected, const QByteArray &ac
 }
 
 // The fixtures that both readers accept, each with our rewrite of it in outDir: for the checks that hand
-// both files to another program. "" when all went well, else what failed.
+// both files to another program. "" when all went well, else what failed. The .xls fixtures unless told
+// another folder and format (files named *.xlsx there).
 struct Rewrites {
     QStringList originals, rewrites, names;
 };
-inline std::string rewriteFixtures(const QString &outDir, Rewrites *out) {
-    for (const QString &name : fixtureNames()) {
-        const QString path = fixtureDir() + QLatin1Char('/') + name;
+inline std::string rewriteFixtures(const QString &outDir, Rewrites *out, const QString &dir = fixtureDir(),
+                                   vireth::WorkbookFormat format = vireth::WorkbookFormat::Xls) {
+    const QString pattern =
+        format == vireth::WorkbookFormat::Xlsx ? QStringLiteral("*.xlsx") : QStringLiteral("*.xls");
+    for (const QString &name : QDir(dir).entryList({pattern}, QDir::Files, QDir::Name)) {
+        const QString path = dir + QLatin1Char('/') + name;
         if (records(readAll(path + QStringLiteral(".expected.txt"))).value(0).startsWith("error"))
             continue;
-        const vireth::xls::ReadResult r = vireth::xls::readWorkbook(path);
+        const bool xlsx = format == vireth::WorkbookFormat::Xlsx;
+        const vireth::xls::ReadResult r =
+            xlsx ? vireth::readWorkbookByContent(path) : vireth::xls::readWorkbook(path);
         if (!r.ok)
             return name.toStdString() + ": " + r.error.toStdString();
         const QString rewritten = outDir + QLatin1Char('/') + name;
         QString error;
-        if (!vireth::xls::writeWorkbook(r.workbook, rewritten, &error))
+        if (!(xlsx ? vireth::writeWorkbookAs(r.workbook, rewritten, format, &error)
+                   : vireth::xls::writeWorkbook(r.workbook, rewritten, &error)))
             return name.toStdString() + ": " + error.toStdString();
         out->originals << path;
         out->rewrites << rewritten;
@@ -119,10 +127,10 @@ inline std::string rewriteFixtures(const QString &outDir, Rewrites *out) {
 // the value Excel stored (VBA functions, ERROR.TYPE of #NULL!, GETPIVOTDATA, NOW). There our file shows
 // what Excel saved: only the shape of what they make of it can be compared.
 inline const QStringList &recalculatedElsewhere() {
-    static const QStringList names = {
-        QStringLiteral("biff5_cp1251_ru.xls"), QStringLiteral("biff5_mac_cp10000.xls"),
-        QStringLiteral("error_types.xls"), QStringLiteral("formula_stress.xls"),
-        QStringLiteral("number_format.xls")};
+    static const QStringList names = {QStringLiteral("biff5_cp1251_ru.xls"),
+                                      QStringLiteral("biff5_mac_cp10000.xls"),
+                                      QStringLiteral("error_types.xls"), QStringLiteral("formula_stress.xls"),
+                                      QStringLiteral("number_format.xls")};
     return names;
 }
 

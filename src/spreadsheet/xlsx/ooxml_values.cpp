@@ -139,22 +139,32 @@ void appendEscapedText(std::string &out, const QString &text) {
         out.append(utf8.constData(), std::size_t(utf8.size()));
         return;
     }
+    // A CR goes out as a character reference, as LibreOffice writes it: XML keeps it that way, and readers
+    // that ignore the _xHHHH_ escapes (Gnumeric) still get the character.
     QString escaped;
     escaped.reserve(text.size() + 16);
+    auto flush = [&] {
+        const QByteArray utf8 = escaped.toUtf8();
+        appendXmlEscaped(out, std::string_view(utf8.constData(), std::size_t(utf8.size())));
+        escaped.clear();
+    };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text[i].unicode();
         const bool pairedSurrogate =
             (QChar::isHighSurrogate(u) && i + 1 < text.size() &&
              QChar::isLowSurrogate(text[i + 1].unicode())) ||
             (QChar::isLowSurrogate(u) && i > 0 && QChar::isHighSurrogate(text[i - 1].unicode()));
-        if ((u < 0x20 && u != '\t' && u != '\n') || u == 0xFFFE || u == 0xFFFF ||
-            (QChar::isSurrogate(u) && !pairedSurrogate) || (u == '_' && escapeAt(text, i) >= 0))
+        if (u == '\r') {
+            flush();
+            out += "&#13;";
+        } else if ((u < 0x20 && u != '\t' && u != '\n') || u == 0xFFFE || u == 0xFFFF ||
+                   (QChar::isSurrogate(u) && !pairedSurrogate) || (u == '_' && escapeAt(text, i) >= 0)) {
             escaped += QString::asprintf("_x%04X_", unsigned(u));
-        else
+        } else {
             escaped += QChar(u);
+        }
     }
-    const QByteArray utf8 = escaped.toUtf8();
-    appendXmlEscaped(out, std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    flush();
 }
 
 namespace {

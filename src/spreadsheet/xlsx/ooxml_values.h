@@ -20,9 +20,9 @@ void appendCellRef(std::string &out, int row, int col);
 // Texts in these files escape characters that XML 1.0 cannot carry (and a literal "_x" that would read
 // as an escape) as _xHHHH_, one UTF-16 unit each.
 QString decodeEscapes(const QString &text);
-// Escapes for writing: control characters other than TAB and LF become _xHHHH_ (CR too: XML line-end
-// handling would drop it), "_x" followed by four hex digits and "_" gets its underscore escaped; then
-// the XML special characters.
+// Escapes for writing: control characters other than TAB, LF and CR become _xHHHH_, "_x" followed by four
+// hex digits and "_" gets its underscore escaped; then the XML special characters. CR is written as the
+// character reference &#13; (raw, XML line-end handling would drop it).
 void appendEscapedText(std::string &out, const QString &text);
 // & < > " as entities (attribute values and formula texts).
 void appendXmlEscaped(std::string &out, std::string_view utf8);
