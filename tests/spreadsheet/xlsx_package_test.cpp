@@ -4,8 +4,10 @@
 #include "spreadsheet/workbook_file.h"
 #include "spreadsheet/xls/workbook_dump.h"
 #include "spreadsheet/xls_file.h"
+#include "spreadsheet/xlsx/plain_xml_scanner.h"
 #include "spreadsheet/xlsx/xlsx_reader.h"
 #include "spreadsheet/xlsx/xlsx_writer.h"
+#include "spreadsheet/xlsx/xml_events.h"
 #include "spreadsheet/xlsx/zip_package.h"
 
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 
 using namespace vireth;
 
@@ -179,6 +182,136 @@ TEST(XlsxPackage, CellsWithoutOrWithBadReferences) {
     ASSERT_EQ(noResult.type, CellType::Formula);
     EXPECT_TRUE(noResult.formula->noValue);
     EXPECT_EQ(s.rows.size(), std::size_t(1048576));
+}
+
+// The events a handler gets, as one text: start tags with their attributes, end tags, and the text
+// between them joined (readers may hand it over in any pieces).
+struct EventLog : xlsx::XmlEvents {
+    std::string log, pendingText;
+    bool restartable = false;
+    int restarts = 0;
+    void flush() {
+        if (!pendingText.empty())
+            log += "T[" + pendingText + "]";
+        pendingText.clear();
+    }
+    void start(std::string_view name, const char **a) override {
+        flush();
+        log += "<" + std::string(name);
+        for (; *a; a += 2)
+            log += " " + std::string(a[0]) + "=" + a[1];
+        log += ">";
+    }
+    void end(std::string_view name) override {
+        flush();
+        log += "</" + std::string(name) + ">";
+    }
+    void text(const char *s, std::size_t n) override { pendingText.append(s, n); }
+    bool canRestart() const override { return restartable; }
+    void restart() override {
+        log.clear();
+        pendingText.clear();
+        ++restarts;
+    }
+};
+
+// The quick scanner of plain XML hands over exactly what expat does, in whatever pieces the bytes come;
+// everything outside plain XML it leaves to expat (and so to expat's verdict on a broken part).
+TEST(PlainXmlScanner, SameEventsAsExpatOrGivesUp) {
+    const struct {
+        const char *what;
+        std::string xml;
+        bool plain;
+    } cases[] = {
+        {"sheet data",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+         "<x:worksheet xmlns:x=\"urn:x\" xmlns:r=\"urn:r\"><x:sheetData>"
+         "<x:row r='1' spans=\"1:2\"><x:c r=\"A1\" t=\"s\" ><x:v>0</x:v></x:c>"
+         "<x:c r=\"B1\" r:id=\"q\"/><x:c r=\"C1\"><x:v> 1.5E-3 </x:v></x:c></x:row>\n"
+         "</x:sheetData  ></x:worksheet>\n",
+         true},
+        {"texts",
+         "<si><t xml:space=\"preserve\">a&amp;b&lt;c&gt;d&quot;&apos; &#13;&#x41;&#10;x\r\ny\rz "
+         "\xC3\xA9\xE6\x97\xA5\xF0\x9F\x8D\xA3 ]] > _x000D_</t><t/></si>",
+         true},
+        {"byte order mark", "\xEF\xBB\xBF<a b=\"]>\xC3\xA9\"/>", true},
+        {"comment", "<a><!-- x --><b/></a>", false},
+        {"CDATA", "<a><![CDATA[x]]></a>", false},
+        {"processing instruction", "<a><?pi x?></a>", false},
+        {"document type", "<!DOCTYPE a><a/>", false},
+        {"other encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>", false},
+        {"reference in an attribute", "<a b=\"&amp;\"/>", false},
+        {"tab in an attribute", "<a b=\"x\ty\"/>", false},
+        {"undefined entity", "<a>&nbsp;</a>", false},
+        {"reference to no character", "<a>&#0;</a>", false},
+        {"mismatched end tag", "<a><b></a></b>", false},
+        {"duplicate attribute", "<a b=\"1\" b=\"2\"/>", false},
+        {"attributes not apart", "<a b=\"1\"c=\"2\"/>", false},
+        {"broken UTF-8", "<a>\xC3\x28</a>", false},
+        {"surrogate in UTF-8", "<a>\xED\xA0\x80</a>", false},
+        {"control character", std::string("<a>x\x01y</a>"), false},
+        {"]]> in text", "<a>x]]>y</a>", false},
+        {"second root", "<a/><b/>", false},
+        {"text after the root", "<a/>x", false},
+        {"cut short", "<a><b>text", false},
+        {"empty", "", false},
+        {"UTF-16", std::string("\xFF\xFE<\0a\0/\0>\0", 10), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        xlsx::ZipWriter writer;
+        ASSERT_TRUE(writer.add(QStringLiteral("p.xml"), QByteArray(c.xml.data(), qsizetype(c.xml.size()))));
+        QByteArray zipBytes;
+        QString error;
+        ASSERT_TRUE(writer.finish(&zipBytes, &error));
+        xlsx::ZipReader zip;
+        ASSERT_TRUE(zip.openMemory(zipBytes, &error));
+        EventLog byExpat;
+        const bool expatOk = xlsx::parsePart(zip, QStringLiteral("p.xml"), byExpat, &error);
+        byExpat.flush();
+
+        for (std::size_t piece : {c.xml.size() + 1, std::size_t(1), std::size_t(7)}) {
+            EventLog byScanner;
+            xlsx::PlainXmlScanner scanner(byScanner);
+            bool plain = true;
+            for (std::size_t i = 0; i < c.xml.size() && plain; i += piece)
+                plain = scanner.feed(c.xml.data() + i, std::min(piece, c.xml.size() - i));
+            plain = plain && scanner.finish();
+            byScanner.flush();
+            EXPECT_EQ(plain, c.plain) << "pieces of " << piece;
+            if (plain) {
+                EXPECT_TRUE(expatOk) << error.toStdString();
+                EXPECT_EQ(byScanner.log, byExpat.log) << "pieces of " << piece;
+            }
+        }
+        // Through parsePart, a handler that can start over gets expat's events and verdict either way.
+        EventLog restartable;
+        restartable.restartable = true;
+        QString restartedError;
+        EXPECT_EQ(xlsx::parsePart(zip, QStringLiteral("p.xml"), restartable, &restartedError), expatOk);
+        restartable.flush();
+        EXPECT_EQ(restartable.restarts, c.plain ? 0 : 1);
+        if (expatOk)
+            EXPECT_EQ(restartable.log, byExpat.log);
+        else
+            EXPECT_EQ(restartedError, error);
+    }
+}
+
+// A sheet the quick scanner gives up on near its end (a comment after the merged ranges) is read again
+// from its start: nothing it had read before counts twice.
+TEST(XlsxPackage, SheetReadAgainAfterTheQuickScannerGivesUp) {
+    auto parts = minimalPackage(
+        "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>x</t></is></c></row>");
+    QByteArray &sheet = parts[QStringLiteral("xl/worksheets/sheet1.xml")];
+    sheet.replace("</sheetData>",
+                  "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"A1:B1\"/></mergeCells>"
+                  "<!-- written by hand -->");
+    const xls::ReadResult r = xlsx::readWorkbookData(zipOf(parts));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(xls::dumpWorkbook(r).split('\n').mid(2).join('\n'),
+              "sheet\t1\tS\n1\t1\tnumber\t1.0\n1\t2\ttext\tx\n");
+    EXPECT_EQ(r.workbook.sheet(0).merged.size(), std::size_t(1));
 }
 
 // What the .xls format cannot hold is not silently lost: a sheet beyond its limits is refused with a

@@ -213,6 +213,12 @@ struct SharedStringsHandler : XmlEvents {
     bool inSi = false;
     RichTextCollector collector;
     explicit SharedStringsHandler(StringPool &p) : pool(p) {}
+    bool canRestart() const override { return true; }
+    void restart() override {
+        ids.clear();
+        inSi = false;
+        collector.take();
+    }
     void start(std::string_view name, const char **) override {
         if (name == "si") {
             inSi = true;
@@ -593,6 +599,28 @@ struct SheetHandler : XmlEvents {
 
     SheetHandler(Workbook &w, int s, const std::vector<std::uint32_t> &strings)
         : wb(w), sheet(s), sst(strings), xfCount(int(w.xfs.size())) {}
+
+    // The sheet as it was added (name and visibility), and this handler as it was made. Texts already in
+    // the string pool stay there unused.
+    bool canRestart() const override { return true; }
+    void restart() override {
+        Sheet fresh;
+        fresh.name = wb.sheet(sheet).name;
+        fresh.visibility = wb.sheet(sheet).visibility;
+        wb.sheet(sheet) = std::move(fresh);
+        row = -1;
+        nextCol = 0;
+        inSheetData = false;
+        cRow = cCol = 0;
+        cXf = 15;
+        cType = 'n';
+        inV = inF = inIs = hasV = hasF = formulaTextUsable = false;
+        v.clear();
+        f.clear();
+        inlineText.take();
+        skipCell = false;
+        stringId = -1;
+    }
 
     std::uint16_t xfOf(const char *s) const {
         const auto i = parseInt(s);

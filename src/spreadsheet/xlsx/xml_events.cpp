@@ -1,5 +1,6 @@
 #include "spreadsheet/xlsx/xml_events.h"
 
+#include "spreadsheet/xlsx/plain_xml_scanner.h"
 #include "spreadsheet/xlsx/zip_package.h"
 
 #include <expat.h>
@@ -68,13 +69,35 @@ void XMLCALL onDoctype(void *user, const XML_Char *, const XML_Char *, const XML
 } // namespace
 
 const char *attribute(const char **attributes, std::string_view name) {
-    for (const char **a = attributes; *a; a += 2)
-        if (name == *a)
+    // Compared in place: measuring each attribute's name first shows in the time of reading a sheet.
+    for (const char **a = attributes; *a; a += 2) {
+        const char *n = *a;
+        std::size_t i = 0;
+        while (i < name.size() && n[i] == name[i])
+            ++i;
+        if (i == name.size() && n[i] == '\0')
             return a[1];
+    }
     return nullptr;
 }
 
 bool parsePart(const ZipReader &zip, const QString &part, XmlEvents &events, QString *error) {
+    if (events.canRestart()) {
+        PlainXmlScanner scanner(events);
+        bool plain = true;
+        if (!zip.read(
+                part,
+                [&](const char *data, std::size_t n) {
+                    plain = scanner.feed(data, n);
+                    return plain && !events.stop;
+                },
+                error, PartLimit))
+            return false;
+        if (plain && scanner.finish())
+            return true;
+        events.restart();
+        events.stop = false;
+    }
     std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
     if (!parser) {
         *error = QStringLiteral("out of memory");

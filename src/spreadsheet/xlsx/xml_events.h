@@ -21,6 +21,11 @@ public:
     virtual void text(const char *, std::size_t) {}
     // A handler may stop the parse early (it found what it needed).
     bool stop = false;
+    // A handler that can forget everything it was told and start over has its part read by the quick
+    // scanner of plain XML first (PlainXmlScanner); when that gives up, restart() comes before expat
+    // reads the part again from its start.
+    virtual bool canRestart() const { return false; }
+    virtual void restart() {}
 };
 
 // The value of an attribute (nullptr when absent).
