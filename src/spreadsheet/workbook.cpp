@@ -227,6 +227,17 @@ bool Workbook::setText(int sheet, int row, int col, const QString &t, std::optio
     return true;
 }
 
+bool Workbook::setTextId(int sheet, int row, int col, std::uint32_t id, std::optional<std::uint16_t> xf) {
+    if (id >= strings_.size())
+        return false;
+    Cell *c = cellForWrite(sheet, row, col, xf);
+    if (!c)
+        return false;
+    c->type = CellType::Text;
+    c->text = id;
+    return true;
+}
+
 bool Workbook::setBoolean(int sheet, int row, int col, bool v, std::optional<std::uint16_t> xf) {
     Cell *c = cellForWrite(sheet, row, col, xf);
     if (!c)

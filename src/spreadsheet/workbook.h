@@ -235,6 +235,9 @@ public:
     // xf is given. Out-of-range positions and invalid sheets are ignored. They return false then.
     bool setNumber(int sheet, int row, int col, double v, std::optional<std::uint16_t> xf = {});
     bool setText(int sheet, int row, int col, const QString &t, std::optional<std::uint16_t> xf = {});
+    // The same for a text already in strings(), by its id: readers of a shared string table intern each
+    // text once instead of once per cell. An id the pool does not hold is refused.
+    bool setTextId(int sheet, int row, int col, std::uint32_t id, std::optional<std::uint16_t> xf = {});
     bool setBoolean(int sheet, int row, int col, bool v, std::optional<std::uint16_t> xf = {});
     bool setError(int sheet, int row, int col, std::uint8_t code, std::optional<std::uint16_t> xf = {});
     bool setFormula(int sheet, int row, int col, Formula f, std::optional<std::uint16_t> xf = {});

@@ -51,4 +51,56 @@ TEST(XlsContainer, FinishedInPlaceIsLibgsfsFileOfTheSameStream) {
     }
 }
 
+void putU32At(QByteArray &file, qsizetype at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        file[at + i] = char(v >> (8 * i));
+}
+
+// A stream of 20 sectors in a file of our own layout, then changed: the stream is read from the file's
+// bytes where its sectors follow each other, through libgsf otherwise, and both ways give what libgsf
+// gives.
+TEST(XlsContainer, WorkbookStreamIsFoundInPlaceOrThroughLibgsfAlike) {
+    constexpr qsizetype sector = 512, streamSectors = 20;
+    constexpr qsizetype dirAt = sector + streamSectors * sector, fatAt = dirAt + sector;
+    constexpr qsizetype startField = dirAt + 128 + 116;
+    const std::vector<std::uint8_t> stream = patternStream(std::size_t(streamSectors * sector - 300));
+    struct Case {
+        const char *what;
+        void (*change)(QByteArray &);
+        bool ok, inPlace;
+    } cases[] = {
+        {"as written", [](QByteArray &) {}, true, true},
+        {"first two sectors swapped",
+         [](QByteArray &f) {
+             const QByteArray first = f.mid(sector, sector);
+             f.replace(sector, sector, f.mid(2 * sector, sector));
+             f.replace(2 * sector, sector, first);
+             putU32At(f, startField, 1);
+             putU32At(f, fatAt + 4, 0);
+             putU32At(f, fatAt, 2);
+         },
+         true, false},
+        {"chain ends before the size", [](QByteArray &f) { putU32At(f, fatAt + 4 * 5, 0xFFFFFFFE); }, false,
+         false},
+        {"chain runs into a loop", [](QByteArray &f) { putU32At(f, fatAt + 4 * 7, 3); }, false, false},
+        {"start past the file", [](QByteArray &f) { putU32At(f, startField, 5000); }, false, false},
+    };
+    for (const Case &c : cases) {
+        QByteArray file = finishedInPlace(stream);
+        c.change(file);
+        const StreamResult oracle = extractWorkbookStream(file);
+        const StreamLocation found = locateWorkbookStream(file);
+        ASSERT_EQ(found.ok, c.ok) << c.what << ": " << found.error.toStdString();
+        EXPECT_EQ(oracle.ok, c.ok) << c.what;
+        EXPECT_EQ(found.error, oracle.error) << c.what;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(std::vector<std::uint8_t>(found.stream.begin(), found.stream.end()), stream) << c.what;
+        const bool inPlace =
+            found.stream.data() == reinterpret_cast<const std::uint8_t *>(file.constData()) + sector;
+        EXPECT_EQ(inPlace, c.inPlace) << c.what;
+        EXPECT_EQ(found.copy.isEmpty(), c.inPlace) << c.what;
+    }
+}
+
 } // namespace

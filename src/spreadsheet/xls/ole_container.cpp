@@ -1,6 +1,7 @@
 #include "spreadsheet/xls/ole_container.h"
 
 #include "platform/file_sync.h"
+#include "platform/memory_hints.h"
 #include "spreadsheet/workbook_format.h"
 #include "spreadsheet/xls/record_writer.h"
 
@@ -16,8 +17,10 @@
 #include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-utils.h>
 
+#include <cctype>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace vireth::xls {
 
@@ -39,6 +42,12 @@ struct GErrorHolder {
     }
     QString message() const { return error ? QString::fromUtf8(error->message) : QString(); }
 };
+
+// Sector numbers with a meaning of their own in the allocation table, and "no entry" in the directory.
+constexpr std::uint32_t FreeSect = 0xFFFFFFFF, EndOfChain = 0xFFFFFFFE, FatSect = 0xFFFFFFFD,
+                        DifatSect = 0xFFFFFFFC, NoEntry = 0xFFFFFFFF;
+constexpr std::size_t MiniStreamCutoff = 4096; // shorter streams live in the mini-stream
+constexpr std::size_t HeaderFatSlots = 109;    // FAT sector numbers the header holds
 
 QString badFormatText(const QByteArray &file) {
     return QStringLiteral("not an Excel workbook (no OLE2 signature or BOF record; starts with %1)")
@@ -127,30 +136,177 @@ StreamResult extractWorkbookStream(const QByteArray &file) {
     return r;
 }
 
-StreamResult readWorkbookStream(const QString &path) {
-    StreamResult r;
+bool readWorkbookFileBytes(const QString &path, QByteArray *bytes, QString *error) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        r.error = QStringLiteral("cannot open %1: %2").arg(path, f.errorString());
-        return r;
+        *error = QStringLiteral("cannot open %1: %2").arg(path, f.errorString());
+        return false;
     }
     // Refuse what is no .xls by its signature before reading a byte more: it may be huge.
     const QByteArray head = f.peek(WorkbookSignatureBytes);
     if (!hasOle2Signature(head) && !hasBareBiffSignature(head)) {
-        r.error = badFormatText(head);
-        return r;
+        *error = badFormatText(head);
+        return false;
     }
     if (f.size() > MaxStreamBytes * 2) {
-        r.error = QStringLiteral("file too large for a workbook");
-        return r;
+        *error = QStringLiteral("file too large for a workbook");
+        return false;
     }
     // Read in one piece of the file's size: readAll() grows its buffer step by step to twice that.
-    QByteArray bytes(qsizetype(f.size()), Qt::Uninitialized);
-    if (f.read(bytes.data(), bytes.size()) != bytes.size()) {
-        r.error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
+    QByteArray all(qsizetype(f.size()), Qt::Uninitialized);
+    AdviseLargePages(all.data(), std::size_t(all.size()));
+    if (f.read(all.data(), all.size()) != all.size()) {
+        *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    *bytes = std::move(all);
+    return true;
+}
+
+StreamResult readWorkbookStream(const QString &path) {
+    StreamResult r;
+    QByteArray bytes;
+    if (!readWorkbookFileBytes(path, &bytes, &r.error))
+        return r;
+    return extractWorkbookStream(bytes);
+}
+
+namespace {
+
+// The workbook stream of a compound file as a view of the file, when the file is plainly laid out: a
+// sound header, the stream listed once among the root's children, and its sectors one after another
+// up to an end-of-chain mark. Anything else, damaged or merely unusual, is left to libgsf.
+std::optional<Bytes> contiguousWorkbookStream(const QByteArray &bytes) {
+    const Bytes file(reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size()));
+    if (file.size() < 512 || !hasOle2Signature(bytes) || u16(file, 0x1C) != 0xFFFE)
+        return std::nullopt;
+    const int shift = u16(file, 0x1E);
+    if ((shift != 9 && shift != 12) || u32(file, 0x38) != MiniStreamCutoff)
+        return std::nullopt;
+    const std::size_t sectorSize = std::size_t(1) << shift;
+    const std::size_t perSector = sectorSize / 4;
+    if (file.size() < sectorSize * 2)
+        return std::nullopt;
+    const std::size_t sectors = file.size() / sectorSize - 1; // whole sectors after the header
+    const auto sector = [&](std::size_t i) { return file.subspan((i + 1) * sectorSize, sectorSize); };
+
+    // The FAT's own sectors: 109 in the header, the rest in the DIFAT chain.
+    const std::size_t fatCount = u32(file, 0x2C);
+    if (fatCount == 0 || fatCount > sectors)
+        return std::nullopt;
+    std::vector<std::uint32_t> fatSectors;
+    fatSectors.reserve(fatCount);
+    for (std::size_t k = 0; k < HeaderFatSlots && fatSectors.size() < fatCount; ++k)
+        fatSectors.push_back(u32(file, 0x4C + 4 * k));
+    std::uint32_t difat = u32(file, 0x44);
+    for (std::size_t hops = 0; fatSectors.size() < fatCount; ++hops) {
+        if (difat >= sectors || hops > sectors)
+            return std::nullopt;
+        const Bytes d = sector(difat);
+        for (std::size_t k = 0; k + 1 < perSector && fatSectors.size() < fatCount; ++k)
+            fatSectors.push_back(u32(d, 4 * k));
+        difat = u32(d, sectorSize - 4);
+    }
+    for (std::uint32_t s : fatSectors)
+        if (s >= sectors)
+            return std::nullopt;
+    const auto next = [&](std::size_t i) -> std::uint32_t {
+        const std::size_t k = i / perSector;
+        return k < fatSectors.size() ? u32(sector(fatSectors[k]), 4 * (i % perSector)) : FreeSect;
+    };
+
+    // The directory: its sectors, then the root's children through their tree of names.
+    std::vector<Bytes> entries;
+    std::uint32_t d = u32(file, 0x30);
+    for (std::size_t hops = 0; d != EndOfChain; ++hops) {
+        if (d >= sectors || hops >= sectors)
+            return std::nullopt;
+        for (std::size_t e = 0; e < sectorSize / 128; ++e)
+            entries.push_back(sector(d).subspan(e * 128, 128));
+        d = next(d);
+    }
+    if (entries.empty() || entries[0][66] != 5)
+        return std::nullopt;
+    const auto isNamed = [](Bytes entry, const char *name) {
+        const std::size_t n = std::strlen(name);
+        if (u16(entry, 64) != 2 * n + 2)
+            return false;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint16_t c = u16(entry, 2 * i);
+            if (c >= 0x80 || std::tolower(c) != std::tolower(static_cast<unsigned char>(name[i])))
+                return false;
+        }
+        return true;
+    };
+    std::vector<bool> seen(entries.size());
+    std::vector<std::uint32_t> pending{u32(entries[0], 76)};
+    int workbooks = 0, books = 0;
+    Bytes workbook, book;
+    while (!pending.empty()) {
+        const std::uint32_t id = pending.back();
+        pending.pop_back();
+        if (id == NoEntry)
+            continue;
+        if (id >= entries.size() || seen[id])
+            return std::nullopt;
+        seen[id] = true;
+        const Bytes e = entries[id];
+        pending.push_back(u32(e, 68));
+        pending.push_back(u32(e, 72));
+        // Names beyond ASCII compare by rules of case that libgsf's caller applies: leave them to it.
+        const std::size_t nameBytes = u16(e, 64);
+        if (nameBytes > 64)
+            return std::nullopt;
+        for (std::size_t i = 0; i + 1 < nameBytes; i += 2)
+            if (u16(e, i) >= 0x80)
+                return std::nullopt;
+        if (isNamed(e, "Workbook")) {
+            ++workbooks;
+            workbook = e;
+        } else if (isNamed(e, "Book")) {
+            ++books;
+            book = e;
+        }
+    }
+    // Which of two equal names libgsf lists first is its own affair: leave such files to it.
+    if (workbooks > 1 || (workbooks == 0 && books != 1))
+        return std::nullopt;
+    const Bytes entry = workbooks ? workbook : book;
+    const std::size_t size = u32(entry, 120);
+    if (entry[66] != 2 || (shift == 12 && u32(entry, 124) != 0) || size < MiniStreamCutoff ||
+        size > std::size_t(MaxStreamBytes))
+        return std::nullopt;
+    const std::size_t start = u32(entry, 116), count = (size + sectorSize - 1) / sectorSize;
+    if (start >= sectors || count > sectors - start || (start + 1) * sectorSize + size > file.size())
+        return std::nullopt;
+    for (std::size_t i = 0; i + 1 < count; ++i)
+        if (next(start + i) != start + i + 1)
+            return std::nullopt;
+    if (next(start + count - 1) != EndOfChain)
+        return std::nullopt;
+    return file.subspan((start + 1) * sectorSize, size);
+}
+
+} // namespace
+
+StreamLocation locateWorkbookStream(const QByteArray &file) {
+    StreamLocation r;
+    if (const std::optional<Bytes> inPlace = contiguousWorkbookStream(file)) {
+        r.ok = true;
+        r.stream = *inPlace;
         return r;
     }
-    return extractWorkbookStream(bytes);
+    if (!hasOle2Signature(file) && hasBareBiffSignature(file)) {
+        r.ok = true;
+        r.stream = Bytes(reinterpret_cast<const std::uint8_t *>(file.constData()), std::size_t(file.size()));
+        return r;
+    }
+    StreamResult extracted = extractWorkbookStream(file);
+    r.ok = extracted.ok;
+    r.error = std::move(extracted.error);
+    r.copy = std::move(extracted.stream);
+    r.stream = Bytes(reinterpret_cast<const std::uint8_t *>(r.copy.constData()), std::size_t(r.copy.size()));
+    return r;
 }
 
 bool buildCompoundFile(std::vector<std::uint8_t> workbookStream, QByteArray *file, QString *error) {
@@ -189,11 +345,7 @@ namespace {
 // header, the stream's sectors in order, one directory sector, the allocation table (FAT), then the
 // sectors that list FAT sectors beyond the 109 the header holds (DIFAT).
 constexpr std::size_t SectorBytes = 512;
-constexpr std::size_t MiniStreamCutoff = 4096;
-constexpr std::size_t HeaderFatSlots = 109;
 constexpr std::size_t EntriesPerSector = SectorBytes / 4;
-constexpr std::uint32_t FreeSect = 0xFFFFFFFF, EndOfChain = 0xFFFFFFFE, FatSect = 0xFFFFFFFD,
-                        DifatSect = 0xFFFFFFFC, NoEntry = 0xFFFFFFFF;
 
 void putDirectoryEntry(std::uint8_t *p, const char *name, std::uint8_t type, std::uint32_t child,
                        std::uint32_t start, std::uint32_t size) {

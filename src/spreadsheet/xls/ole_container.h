@@ -1,6 +1,8 @@
 #pragma once
 // The OLE2 compound-file container around BIFF streams, through libgsf.
 
+#include "spreadsheet/xls/record_reader.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -22,6 +24,20 @@ constexpr qint64 MaxStreamBytes = 512ll * 1024 * 1024;
 // Extracts the BIFF stream of a file held in memory: an OLE2 compound file, or a bare BIFF2-4 stream.
 StreamResult extractWorkbookStream(const QByteArray &file);
 StreamResult readWorkbookStream(const QString &path);
+
+// The whole file in one read, once its first bytes show an .xls file (OLE2 or bare BIFF).
+bool readWorkbookFileBytes(const QString &path, QByteArray *bytes, QString *error);
+
+// The BIFF stream of a file held in memory, found in place: where the stream's sectors follow each other
+// in the file (as writers of one-stream files lay them out), stream views the file's own bytes and is
+// valid as long as the file is; otherwise it views copy, the stream as extractWorkbookStream gives it.
+struct StreamLocation {
+    bool ok = false;
+    QString error;
+    Bytes stream;
+    QByteArray copy;
+};
+StreamLocation locateWorkbookStream(const QByteArray &file);
 
 // Wraps a BIFF8 stream as the "Workbook" stream of a new OLE2 compound file, in memory; the stream is
 // released as soon as the container has taken it.

@@ -1,5 +1,7 @@
 #include "spreadsheet/xls/record_writer.h"
 
+#include "platform/memory_hints.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -118,8 +120,26 @@ void BiffStream::record(std::uint16_t code, const std::uint8_t *data, std::size_
     } while (done < size);
 }
 
-void BiffStream::patchU32(std::size_t at, std::uint32_t v) {
-    putU32(reinterpret_cast<std::uint8_t *>(buf_.data()) + lead_ + qsizetype(at), v);
+void BiffStream::grow(std::size_t atLeast) {
+    reserve(std::max(atLeast, 2 * std::size_t(buf_.size()) + 4096) - lead_);
+}
+
+void BiffStream::reserve(std::size_t bytes) {
+    if (lead_ + bytes <= std::size_t(buf_.size()))
+        return;
+    // Resizing leaves the new bytes unwritten, so untouched room takes no memory.
+    buf_.resize(qsizetype(lead_ + bytes));
+    data_ = reinterpret_cast<std::uint8_t *>(buf_.data());
+    AdviseLargePages(data_ + used_, std::size_t(buf_.size()) - used_);
+}
+
+QByteArray BiffStream::takeBuffer() {
+    buf_.resize(qsizetype(used_)); // keeps the allocation, and so the room reserved beyond
+    QByteArray b = std::move(buf_);
+    buf_ = QByteArray(qsizetype(lead_), '\0');
+    data_ = reinterpret_cast<std::uint8_t *>(buf_.data());
+    used_ = lead_;
+    return b;
 }
 
 void ContinuedRecord::flush() {

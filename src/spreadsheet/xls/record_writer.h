@@ -65,9 +65,9 @@ bool encodeRk(double v, std::uint32_t *rk);
 class BiffStream {
 public:
     BiffStream() = default;
-    explicit BiffStream(std::size_t leadingBytes) : lead_(qsizetype(leadingBytes)) {
-        buf_.resize(lead_);
-        buf_.fill('\0');
+    explicit BiffStream(std::size_t leadingBytes) : lead_(leadingBytes), used_(leadingBytes) {
+        buf_ = QByteArray(qsizetype(leadingBytes), '\0');
+        data_ = reinterpret_cast<std::uint8_t *>(buf_.data());
     }
 
     // Appends a record; a body longer than MaxBiff8Body continues in CONTINUE records.
@@ -77,31 +77,31 @@ public:
     // writes in place at the returned position, before anything else is appended. The body's bytes are
     // left uninitialised: the caller writes every one of them.
     std::uint8_t *appendRecord(std::uint16_t code, std::size_t size) {
-        const qsizetype at = buf_.size();
-        buf_.resize(at + 4 + qsizetype(size));
-        std::uint8_t *p = reinterpret_cast<std::uint8_t *>(buf_.data()) + at;
+        const std::size_t end = used_ + 4 + size;
+        if (end > std::size_t(buf_.size()))
+            grow(end);
+        std::uint8_t *p = data_ + used_;
+        used_ = end;
         putU16(p, code);
         putU16(p + 2, std::uint16_t(size));
         return p + 4;
     }
     // Room for bytes more of stream; pages of it never written cost no memory.
-    void reserve(std::size_t bytes) { buf_.reserve(lead_ + qsizetype(bytes)); }
-    void patchU32(std::size_t at, std::uint32_t v);
-    std::size_t size() const { return std::size_t(buf_.size() - lead_); }
-    Bytes view() const {
-        return Bytes(reinterpret_cast<const std::uint8_t *>(buf_.constData()) + lead_, size());
-    }
+    void reserve(std::size_t bytes);
+    void patchU32(std::size_t at, std::uint32_t v) { putU32(data_ + lead_ + at, v); }
+    std::size_t size() const { return used_ - lead_; }
+    Bytes view() const { return Bytes(data_ + lead_, size()); }
     std::vector<std::uint8_t> bytes() const { return {view().begin(), view().end()}; }
     // The whole buffer, the leading bytes included; the stream is empty afterwards.
-    QByteArray takeBuffer() {
-        QByteArray b = std::move(buf_);
-        buf_ = QByteArray(lead_, '\0');
-        return b;
-    }
+    QByteArray takeBuffer();
 
 private:
-    qsizetype lead_ = 0;
+    void grow(std::size_t atLeast);
+    // The buffer's size is its room; used_ counts the bytes written, the leading ones included.
+    std::size_t lead_ = 0;
+    std::size_t used_ = 0;
     QByteArray buf_;
+    std::uint8_t *data_ = nullptr;
 };
 
 // Builds one record that may run over into CONTINUE records, for records made of many strings (SST)

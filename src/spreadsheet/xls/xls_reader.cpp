@@ -91,7 +91,8 @@ std::size_t minimumSize(std::uint16_t code, int biff) {
 
 class BiffParser {
 public:
-    explicit BiffParser(Bytes stream) : stream_(stream), budget_(stream.size() / 4 + 64) {}
+    explicit BiffParser(Bytes stream)
+        : stream_(stream), budget_(stream.size() / 4 + 64), cellReserve_(stream.size() / 2) {}
 
     ReadResult run();
 
@@ -132,6 +133,7 @@ private:
 
     Bytes stream_;
     std::size_t budget_;
+    std::size_t cellReserve_; // cells that ROW records may still reserve: a MULBLANK takes 2 bytes a cell
     ReadResult res_;
     Workbook &wb_ = res_.workbook;
     int biff_ = 0;
@@ -660,7 +662,7 @@ bool BiffParser::sheetRecord(RecordReader &r, int sheet, bool &done) {
     case rec::LabelSst: {
         const std::uint32_t index = u32(d, 6);
         if (index < sst_.size())
-            wb_.setText(sheet, u16(d, 0), u16(d, 2), wb_.strings().at(sst_[index]), u16(d, 4));
+            wb_.setTextId(sheet, u16(d, 0), u16(d, 2), sst_[index], u16(d, 4));
         else // a damaged file: the cell stays empty rather than getting invented text
             repaired("a text cell refers past the shared string table and was left empty");
         break;
@@ -731,6 +733,11 @@ bool BiffParser::sheetRecord(RecordReader &r, int sheet, bool &done) {
         finishPendingFormula(&*text);
         break;
     }
+    case rec::Dimensions:
+        // The rows the sheet declares, allocated once instead of grown row by row.
+        if (biff_ >= 80 && d.size() >= 14)
+            s.rows.reserve(std::min<std::size_t>(u32(d, 4), Workbook::XlsMaxRows));
+        break;
     case rec::Row: {
         const int row = u16(d, 0);
         if (row >= Workbook::XlsMaxRows)
@@ -738,6 +745,14 @@ bool BiffParser::sheetRecord(RecordReader &r, int sheet, bool &done) {
         if (s.rows.size() <= std::size_t(row))
             s.rows.resize(std::size_t(row) + 1);
         Row &rw = s.rows[std::size_t(row)];
+        // The cells the row declares, allocated once instead of grown cell by cell. A damaged file may
+        // declare more than it holds: what is reserved is kept within what the stream could describe.
+        const std::size_t declared =
+            std::min<std::size_t>(u16(d, 4) > u16(d, 2) ? u16(d, 4) - u16(d, 2) : 0, Workbook::XlsMaxCols);
+        if (rw.cells.capacity() == 0 && declared <= cellReserve_) {
+            rw.cells.reserve(declared);
+            cellReserve_ -= declared;
+        }
         const std::uint16_t height = u16(d, 6);
         rw.hasInfo = true;
         rw.height = height & 0x7FFF;
@@ -910,26 +925,31 @@ ReadResult readBiffStream(Bytes stream) {
     return p.run();
 }
 
-ReadResult readWorkbookData(const QByteArray &file) {
-    StreamResult s = extractWorkbookStream(file);
+namespace {
+
+ReadResult readLocatedStream(const QByteArray &file) {
+    const StreamLocation s = locateWorkbookStream(file);
     if (!s.ok) {
         ReadResult r;
         r.error = s.error;
         return r;
     }
-    return readBiffStream(
-        Bytes(reinterpret_cast<const std::uint8_t *>(s.stream.constData()), std::size_t(s.stream.size())));
+    return readBiffStream(s.stream);
+}
+
+} // namespace
+
+ReadResult readWorkbookData(const QByteArray &file) {
+    return readLocatedStream(file);
 }
 
 ReadResult readWorkbook(const QString &path) {
-    StreamResult s = readWorkbookStream(path);
-    if (!s.ok) {
-        ReadResult r;
-        r.error = s.error;
+    // The stream is parsed where it lies in the file's bytes: no copy of it is made.
+    QByteArray file;
+    ReadResult r;
+    if (!readWorkbookFileBytes(path, &file, &r.error))
         return r;
-    }
-    return readBiffStream(
-        Bytes(reinterpret_cast<const std::uint8_t *>(s.stream.constData()), std::size_t(s.stream.size())));
+    return readLocatedStream(file);
 }
 
 } // namespace vireth::xls
