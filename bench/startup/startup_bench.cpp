@@ -1,17 +1,21 @@
 // Start-up: from launching a process to its window shown (first painted), for the main window (its whole
-// start-up sequence: controls, language file, settings, port list, panel layout, placement) and for a
-// bare QWidget in a process that links the same libraries. Both are started alternately in one run, so
-// the ratio compares like with like on a loaded machine. Each process has its own settings folder
-// (no port, the shipped English language file), so no box waits for a person.
+// start-up sequence: controls, language file, settings, port list, panel layout, placement), for a
+// bare QWidget and for a QWidget holding one line of text (which pays for the fonts, as any window with
+// a caption does), each in a process that links the same libraries. They are started in turn in one
+// run, so the ratios compare like with like on a loaded machine. All share one settings folder (no
+// port, the shipped English language file), so no box waits for a person, and from the second start on
+// the main window finds its settings stored, as it does at a show.
 //
-// The same program is the child: `bench_startup --show-window main|minimal` shows that window and ends
-// at its first paint.
+// The same program is the child: `bench_startup --show-window main|minimal|text` shows that window,
+// says so on its standard output at its first paint and ends. The time counted is launch to that
+// message; what the process does after it (closing the window, storing its place) is not start-up.
 
 #include "app_shell/Unit1.h"
 #include "app_shell/settings_store.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QEvent>
 #include <QProcess>
 #include <QSettings>
@@ -20,18 +24,28 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
 class EndAtFirstPaint : public QObject {
 protected:
     bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint && !FPainted) {
+            FPainted = true;
+            std::fputs("painted\n", stdout);
+            std::fflush(stdout);
             QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        }
         return false;
     }
+
+private:
+    bool FPainted = false;
 };
 
 int ShowWindow(int argc, char **argv, const char *which) {
@@ -39,17 +53,20 @@ int ShowWindow(int argc, char **argv, const char *which) {
     QCoreApplication::setApplicationName(QStringLiteral("Torvalo Vireth"));
     QCoreApplication::setOrganizationName(QStringLiteral("TORVALO"));
     std::unique_ptr<QWidget> window;
-    if (std::strcmp(which, "main") == 0)
+    if (std::strcmp(which, "main") == 0) {
         window = std::make_unique<TForm1>();
-    else
+    } else {
         window = std::make_unique<QWidget>();
+        if (std::strcmp(which, "text") == 0)
+            new QLabel(QStringLiteral("Torvalo Vireth"), window.get());
+    }
     EndAtFirstPaint end;
     window->installEventFilter(&end);
     window->show();
     return app.exec();
 }
 
-// Milliseconds from launching the child to its end at the first paint.
+// Milliseconds from launching the child to its message of the first paint; -1 when none came.
 double Launch(const QString &which, const QProcessEnvironment &env) {
     QProcess child;
     child.setProcessEnvironment(env);
@@ -57,9 +74,20 @@ double Launch(const QString &which, const QProcessEnvironment &env) {
     QElapsedTimer t;
     t.start();
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--show-window"), which});
+    double shown = -1;
+    while (shown < 0 && child.waitForReadyRead(60000)) {
+        if (child.canReadLine() && child.readLine().startsWith("painted"))
+            shown = double(t.nsecsElapsed()) / 1e6;
+    }
     if (!child.waitForFinished(60000) || child.exitCode() != 0)
         return -1;
-    return double(t.nsecsElapsed()) / 1e6;
+    return shown;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
 }
 
 void StartUpAgainstMinimalWindow(benchmark::State &state) {
@@ -79,22 +107,26 @@ void StartUpAgainstMinimalWindow(benchmark::State &state) {
     if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
-    double minimal = 0, main = 0;
+    // Medians: one start disturbed by the other programs of the machine moves none of them.
+    std::vector<double> minimal, text, main;
     for (auto _ : state) {
         const double m = Launch(QStringLiteral("minimal"), env);
+        const double t = Launch(QStringLiteral("text"), env);
         const double w = Launch(QStringLiteral("main"), env);
-        if (m < 0 || w < 0) {
+        if (m < 0 || t < 0 || w < 0) {
             state.SkipWithError("a child did not show its window");
             return;
         }
-        minimal += m;
-        main += w;
-        state.SetIterationTime((m + w) / 1000);
+        minimal.push_back(m);
+        text.push_back(t);
+        main.push_back(w);
+        state.SetIterationTime(w / 1000);
     }
-    const double n = double(state.iterations());
-    state.counters["minimal_ms"] = minimal / n;
-    state.counters["main_window_ms"] = main / n;
-    state.counters["ratio"] = main / minimal;
+    state.counters["minimal_ms"] = Median(minimal);
+    state.counters["text_window_ms"] = Median(text);
+    state.counters["main_window_ms"] = Median(main);
+    state.counters["ratio"] = Median(main) / Median(minimal);
+    state.counters["ratio_to_text"] = Median(main) / Median(text);
 }
 BENCHMARK(StartUpAgainstMinimalWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 

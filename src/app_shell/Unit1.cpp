@@ -124,6 +124,9 @@ void TForm1::ConnectHandlers() {
 
 void TForm1::RunFormCreate(QObject *Sender) {
     FClosed = false;
+    // The start reads some thirty settings and stores several of them again: one read of the store,
+    // and one write at the end if anything changed.
+    const vireth::settings::Batch settingsBatch;
     try {
         FormCreate(Sender);
     } catch (...) {
@@ -528,6 +531,7 @@ int TForm1::StoredWindowState() const {
 
 void TForm1::FormShow(QObject *Sender) {
     Q_UNUSED(Sender);
+    const vireth::settings::Batch settingsBatch;
     const int top = ReadRegistryInteger(key::Key, key::WindowTop, 0);
     const int left = ReadRegistryInteger(key::Key, key::WindowLeft, 0);
     const int width = ReadRegistryInteger(key::Key, key::WindowWidth, this->width());
@@ -679,6 +683,7 @@ void TForm1::FormDestroy(QObject *Sender) {
     Q_UNUSED(Sender);
     const QRect bounds = FNormalBounds.isValid() ? FNormalBounds : QRect(pos(), size());
     FNormalBounds = QRect();
+    const vireth::settings::Batch settingsBatch;
     WriteRegistryInteger(key::Key, key::WindowTop, bounds.y());
     WriteRegistryInteger(key::Key, key::WindowLeft, bounds.x());
     WriteRegistryInteger(key::Key, key::WindowWidth, bounds.width());

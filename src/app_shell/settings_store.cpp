@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 
 #include <limits>
+#include <map>
 #include <memory>
 
 namespace vireth::settings {
@@ -50,29 +51,69 @@ QString StoreFilePath(const QString &key) {
 #endif
 }
 
-// One open handle on the store, positioned at the key's group; closed (and flushed) when it goes.
+namespace {
+std::unique_ptr<QSettings> OpenStore(const QString &key) {
+#ifdef Q_OS_WIN
+    return std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\") + key, QSettings::NativeFormat);
+#else
+    auto settings = std::make_unique<QSettings>(StoreFilePath(key), QSettings::IniFormat);
+    const QString group = SplitKey(key).group;
+    if (!group.isEmpty())
+        settings->beginGroup(group);
+    return settings;
+#endif
+}
+
+// The open stores of this thread's batch, by where they live (a key's file can change with the
+// configuration folder); written and closed when the outermost batch ends.
+struct OpenBatch {
+    int depth = 0;
+    std::map<QString, std::unique_ptr<QSettings>> stores;
+};
+OpenBatch &CurrentBatch() {
+    thread_local OpenBatch batch;
+    return batch;
+}
+} // namespace
+
+Batch::Batch() {
+    ++CurrentBatch().depth;
+}
+
+Batch::~Batch() {
+    OpenBatch &b = CurrentBatch();
+    // Each store writes its changes (if any) as it closes.
+    if (--b.depth == 0)
+        b.stores.clear();
+}
+
+// One open handle on the store, positioned at the key's group: the batch's copy, or one of its own that
+// is closed (and written) when it goes.
 class Handle {
 public:
     explicit Handle(const QString &key) {
-#ifdef Q_OS_WIN
-        FSettings =
-            std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\") + key, QSettings::NativeFormat);
-#else
-        FSettings = std::make_unique<QSettings>(StoreFilePath(key), QSettings::IniFormat);
-        const QString group = SplitKey(key).group;
-        if (!group.isEmpty())
-            FSettings->beginGroup(group);
-#endif
+        OpenBatch &b = CurrentBatch();
+        if (b.depth > 0) {
+            const QString where = QStringLiteral("%1|%2").arg(key, StoreFilePath(key));
+            std::unique_ptr<QSettings> &store = b.stores[where];
+            if (!store)
+                store = OpenStore(key);
+            FSettings = store.get();
+        } else {
+            FOwn = OpenStore(key);
+            FSettings = FOwn.get();
+        }
     }
     QSettings &operator*() {
         return *FSettings;
     }
     QSettings *operator->() {
-        return FSettings.get();
+        return FSettings;
     }
 
 private:
-    std::unique_ptr<QSettings> FSettings;
+    std::unique_ptr<QSettings> FOwn;
+    QSettings *FSettings = nullptr;
 };
 
 } // namespace vireth::settings
@@ -123,11 +164,26 @@ int32_t ReadRegistryInteger(const QString &key, const QString &name, int32_t def
 
 void WriteRegistryString(const QString &key, const QString &name, const QString &value) {
     Handle h(key);
+    const QVariant stored = h->value(name);
+    // The same text again changes nothing; rewriting the store for it would only cost a disk flush.
+    if (stored.typeId() == QMetaType::QString && stored.toString() == value)
+        return;
     h->setValue(name, value);
 }
 
 void WriteRegistryInteger(const QString &key, const QString &name, int32_t value) {
     Handle h(key);
+    const QVariant stored = h->value(name);
+#ifdef Q_OS_WIN
+    const bool same = (stored.typeId() == QMetaType::Int || stored.typeId() == QMetaType::UInt) &&
+                      static_cast<int32_t>(stored.toLongLong()) == value;
+#else
+    // The INI file keeps numbers as their decimal text; the same text is the same number.
+    const bool same = (stored.typeId() == QMetaType::QString && stored.toString() == QString::number(value)) ||
+                      (stored.typeId() == QMetaType::Int && stored.toInt() == value);
+#endif
+    if (same)
+        return;
     h->setValue(name, static_cast<int>(value));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The per-user settings of the program. Every read names its default and writes it back when the value
 // is missing or unusable, so after the first start the store holds every setting the program reads;
-// every write happens at once. There is no cache: each call opens the store and closes it again.
+// every write that changes a value happens at once (one that stores the value already there costs
+// nothing). Outside a batch each call opens the store and closes it again.
 //
 // Where the settings live: on Windows the registry of the current user under the key the caller names
 // (integers as DWORD); elsewhere an INI file per key, "<config>/<Org>/<App>.conf" for a key
@@ -38,6 +39,18 @@ QString PresettingValueName(int index, const QString &word);
 
 // Where the INI file of a key lives on platforms without a registry (empty on Windows).
 QString StoreFilePath(const QString &key);
+
+// While a batch lives, the store is read once and kept in memory: reads and writes of the thread that
+// made the batch use the copy, and what changed reaches the disk in one write when the
+// outermost batch ends. A start-up that reads some thirty values and stores a few of them again thus
+// touches the disk at most once, and not at all when nothing changed. Batches nest.
+class Batch {
+public:
+    Batch();
+    ~Batch();
+    Batch(const Batch &) = delete;
+    Batch &operator=(const Batch &) = delete;
+};
 } // namespace vireth::settings
 
 // The stored text, or the default; a missing value with a non-empty default is written back.

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 
 #include <pty.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -132,6 +133,32 @@ TEST_F(MainWindow, FirstStartOnAnEmptyStoreWritesExactlyTheDefaults) {
     EXPECT_EQ(f.State->currentIndex(), 0);
     EXPECT_TRUE(f.ZIVMemo->isHidden()) << "debugging is off";
     EXPECT_FALSE(f.Data->Modified());
+}
+
+TEST_F(MainWindow, AStartWithEveryValueStoredLeavesTheSettingsFileAlone) {
+    {
+        TForm1 &first = Start(true);
+        first.show();
+        Pump(50);
+        first.close();
+        form.reset();
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(SettingsFile()).constData(), &before), 0);
+    const QByteArray bytes = [&] {
+        QFile f(SettingsFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    TForm1 &second = Start(true);
+    second.show();
+    Pump(50);
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(SettingsFile()).constData(), &after), 0);
+    // A write replaces the file: the same file means the start wrote nothing.
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    QFile f(SettingsFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
 }
 
 TEST_F(MainWindow, StartUpLogsItsFactsInOrder) {

@@ -1,5 +1,9 @@
 #include "shell_test_support.h"
 
+#include <QDateTime>
+
+#include <sys/stat.h>
+
 namespace key = vireth::settings;
 
 namespace {
@@ -76,6 +80,69 @@ TEST_F(SettingsStore, DocumentsFolderComesWithoutTrailingSeparator) {
     setenv("XDG_DOCUMENTS_DIR", qPrintable(DocumentsDir()), 1);
     EXPECT_EQ(GetUserDocumentsDir(), DocumentsDir());
     EXPECT_FALSE(QFile::exists(SettingsFile())) << "finding the folder writes no setting";
+}
+
+// The file as it lies on disk (not through Qt's shared in-process copy), and which file it is: a write
+// of the store replaces the file, so a new identity means it was written.
+struct OnDisk {
+    QByteArray bytes;
+    QByteArray identity;
+    bool operator==(const OnDisk &) const = default;
+};
+OnDisk ReadOnDisk(const QString &path) {
+    OnDisk d;
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly)) {
+        d.bytes = f.readAll();
+        d.identity = f.fileTime(QFileDevice::FileModificationTime).toString(Qt::ISODateWithMs).toUtf8();
+    }
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        d.identity += ' ' + QByteArray::number(qulonglong(st.st_ino));
+    return d;
+}
+
+TEST_F(SettingsStore, WritingTheValueAlreadyStoredLeavesTheFileAlone) {
+    WriteRegistryInteger(key::Key, key::Baud, 2);
+    WriteRegistryString(key::Key, key::LanguageFile, QStringLiteral("/x/deutsch.lng"));
+    const OnDisk before = ReadOnDisk(SettingsFile());
+    WriteRegistryInteger(key::Key, key::Baud, 2);
+    WriteRegistryString(key::Key, key::LanguageFile, QStringLiteral("/x/deutsch.lng"));
+    EXPECT_EQ(ReadOnDisk(SettingsFile()), before);
+
+    // A number stored as a text of another form, or a text where a number belongs, is rewritten.
+    Store(key::Baud, QStringLiteral("02"));
+    WriteRegistryInteger(key::Key, key::Baud, 2);
+    EXPECT_EQ(Stored().value(key::Baud), QStringLiteral("2"));
+    WriteRegistryInteger(key::Key, key::Baud, 3);
+    EXPECT_EQ(Stored().value(key::Baud), QStringLiteral("3"));
+}
+
+TEST_F(SettingsStore, ABatchReadsOnceAndWritesItsChangesWhenItEnds) {
+    WriteRegistryInteger(key::Key, key::Baud, 1);
+    const OnDisk before = ReadOnDisk(SettingsFile());
+    {
+        const key::Batch outer;
+        EXPECT_EQ(ReadRegistryInteger(key::Key, key::FontSizeOfHeader, 16), 16);
+        {
+            const key::Batch inner;
+            WriteRegistryInteger(key::Key, key::Baud, 3);
+        }
+        EXPECT_EQ(ReadRegistryInteger(key::Key, key::Baud, 0), 3) << "the batch reads its own writes";
+        EXPECT_EQ(ReadOnDisk(SettingsFile()), before) << "nothing reaches the disk before the outer end";
+    }
+    const QByteArray after = ReadOnDisk(SettingsFile()).bytes;
+    EXPECT_TRUE(after.contains("Baud=3")) << after.constData();
+    EXPECT_TRUE(after.contains("Font%20Size%20of%20Header=16")) << after.constData();
+
+    // A batch that changes nothing writes nothing.
+    const OnDisk settled = ReadOnDisk(SettingsFile());
+    {
+        const key::Batch batch;
+        EXPECT_EQ(ReadRegistryInteger(key::Key, key::Baud, 0), 3);
+        WriteRegistryInteger(key::Key, key::Baud, 3);
+    }
+    EXPECT_EQ(ReadOnDisk(SettingsFile()), settled);
 }
 
 TEST_F(SettingsStore, PresettingNamesCarryTheIndexWithoutSeparator) {
