@@ -82,6 +82,7 @@ void TForm1::CreateControls() {
     MainSheet->setObjectName(QStringLiteral("MainSheet"));
     MainSheet->setToolTip(QStringLiteral("Main Control"));
     MainSheet->resize(DesignPageWidth, DesignPageHeight);
+    PageControl1->addTab(MainSheet, QStringLiteral("Main"));
 
     CompInfoGB = Place(new QGroupBox(QStringLiteral("Current Competitor Info"), MainSheet), "CompInfoGB", 0,
                        8, 812, 81);
@@ -126,6 +127,10 @@ void TForm1::CreateControls() {
 
     Data = new TF1Book(this);
     Data->setObjectName(QStringLiteral("Data"));
+    // The empty sheet has the page's font from the start (the start-up sets it again), so the grid is
+    // laid out for it once rather than built for another font and laid out anew.
+    Data->SetDefaultFontName(MainSheet->font().family());
+    Data->SetDefaultFontSize(MainSheet->font().pointSize());
     DataView = Place(vireth::CreateSheetGrid(Data, MainSheet), "Data", 0, 90, 624, 289);
     DataView->setToolTip(QStringLiteral("Load an Ostrevi or Concour Data Excel sheet"));
     Alerts = new vireth::AlertStrip(MainSheet);
@@ -167,6 +172,7 @@ void TForm1::CreateControls() {
     SettingsSheet->setObjectName(QStringLiteral("SettingsSheet"));
     SettingsSheet->setToolTip(QStringLiteral("Settings sheet"));
     SettingsSheet->resize(DesignPageWidth, DesignPageHeight);
+    PageControl1->addTab(SettingsSheet, QStringLiteral("Settings"));
 
     DataSettingsGB = Place(new QGroupBox(QStringLiteral("Data Settings:"), SettingsSheet), "DataSettingsGB",
                            8, 8, 201, 401);
@@ -260,8 +266,6 @@ void TForm1::CreateControls() {
         memo->setMaximumBlockCount(vireth::MemoLineLimit);
     }
 
-    PageControl1->addTab(MainSheet, QStringLiteral("Main"));
-    PageControl1->addTab(SettingsSheet, QStringLiteral("Settings"));
     PageControl1->setTabToolTip(0, MainSheet->toolTip());
     PageControl1->setTabToolTip(1, SettingsSheet->toolTip());
     PageControl1->setCurrentWidget(SettingsSheet);

@@ -424,7 +424,8 @@ bool TF1Book::ShowEditBar() const {
 }
 
 void TF1Book::SetDefaultFontName(const QString &name) {
-    if (name.isEmpty() || d->book.fonts.empty())
+    // The same font again changes nothing; a reset would make the grid lay out 65,536 rows anew.
+    if (name.isEmpty() || d->book.fonts.empty() || d->book.fonts.front().name == name)
         return;
     d->book.fonts.front().name = name;
     emit sheetReset();
@@ -432,6 +433,8 @@ void TF1Book::SetDefaultFontName(const QString &name) {
 
 void TF1Book::SetDefaultFontSize(int size) {
     if (size <= 0 || size > 409 || d->book.fonts.empty()) // 409 pt is the largest size a file can hold
+        return;
+    if (d->book.fonts.front().height == std::uint16_t(size * 20))
         return;
     d->book.fonts.front().height = std::uint16_t(size * 20);
     emit sheetReset();

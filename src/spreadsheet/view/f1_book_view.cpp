@@ -178,17 +178,36 @@ TF1BookView::TF1BookView(TF1Book *book, QWidget *parent) : QWidget(parent), book
     updateEditBar();
 }
 
+namespace {
+// A new default size resizes every section of the default size, and the header reports each one: for
+// 65,536 rows that is 65,536 signals whose only effect is a new layout of the view. One layout and one
+// repaint do the same.
+void SetDefaultSectionSize(TF1BookGrid *grid, QHeaderView *header, int size) {
+    if (header->defaultSectionSize() == size)
+        return;
+    {
+        const QSignalBlocker quiet(header);
+        header->setDefaultSectionSize(size);
+    }
+    QMetaObject::invokeMethod(grid, "updateGeometries");
+    header->viewport()->update();
+    grid->viewport()->update();
+}
+} // namespace
+
 void TF1BookView::applyLayout() {
     const vireth::Workbook &wb = book_->workbook();
     const vireth::Sheet &sheet = wb.sheet(0);
     const QFont font = model_->fontOfXf(15);
-    grid_->setFont(font);
+    // A font set again still makes every child and header measure itself anew.
+    if (grid_->font() != font)
+        grid_->setFont(font);
     // Column widths count in 1/256 of the width of the digit zero of the default font.
     const double digit = QFontMetricsF(font).horizontalAdvance(QLatin1Char('0'));
     const int padding = 5;
     QHeaderView *columns = grid_->horizontalHeader();
     const int defaultWidth = int(std::lround(sheet.defaultColWidth * digit)) + padding;
-    columns->setDefaultSectionSize(defaultWidth);
+    SetDefaultSectionSize(grid_, columns, defaultWidth);
     for (int c = 0; c < TF1Book::MaxCol; ++c)
         if (columns->sectionSize(c) != defaultWidth)
             columns->resizeSection(c, defaultWidth);
@@ -214,7 +233,7 @@ void TF1BookView::applyLayout() {
         std::max(twipsToPixels(sheet.defaultRowHeight, this),
                  QFontMetricsF(font).height() > 0 ? int(QFontMetricsF(font).height()) + 4 : 18);
     rows->setMinimumSectionSize(1);
-    rows->setDefaultSectionSize(defaultHeight);
+    SetDefaultSectionSize(grid_, rows, defaultHeight);
     for (std::size_t r = 0; r < sheet.rows.size() && r < std::size_t(TF1Book::MaxRow); ++r) {
         const vireth::Row &row = sheet.rows[r];
         if (row.hidden)
