@@ -15,8 +15,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QEvent>
+#include <QLabel>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -97,7 +97,8 @@ void StartUpAgainstMinimalWindow(benchmark::State &state) {
         QSettings settings(config + QStringLiteral("/TORVALO/Vireth.conf"), QSettings::IniFormat);
         settings.beginGroup(QStringLiteral("Settings"));
         settings.setValue(QStringLiteral("Com Port"), 0);
-        settings.setValue(QStringLiteral("Language File"), QStringLiteral(VIRETH_SOURCE_DIR "/lang/english.lng"));
+        settings.setValue(QStringLiteral("Language File"),
+                          QStringLiteral(VIRETH_SOURCE_DIR "/lang/english.lng"));
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);

@@ -250,7 +250,9 @@ void TForm1::FormCreate(QObject *Sender) {
         key::Key, key::LanguageFile,
         QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/english.lng")));
     // Qt's own buttons and dialogs speak the language of the file in force.
-    vireth::UseQtTranslationFor(QFileInfo::exists(languageFile) ? languageFile : QString());
+    const QString languageInForce = QFileInfo::exists(languageFile) ? languageFile : QString();
+    vireth::UseQtTranslationFor(languageInForce);
+    ListStatusL->SetLanguage(vireth::LanguageOfFile(languageInForce));
     if (!languageFile.isEmpty()) {
         if (!QFileInfo::exists(languageFile)) {
             ShowMessageBox(MessageTexts[msg::CouldNotLoadLanguage], MessageTexts[msg::ErrorLoadingLanguage],
@@ -560,10 +562,10 @@ void TForm1::FormResize(QObject *Sender) {
         vireth::ComputeSheetPlacement(CompInfoGB->y(), CompInfoGB->height(), MainSheet->height());
     // A standing alert takes the top of the sheet's room, where the operator looks anyway.
     int alertHeight = 0;
-    if (Alerts && Alerts->isVisible()) {
-        Alerts->resize(MainSheet->width(), Alerts->height());
-        alertHeight = std::min(Alerts->NeededHeight(), std::max(0, sheet.height / 2));
-        Alerts->setGeometry(DataView->x(), sheet.top, MainSheet->width(), alertHeight);
+    if (Alerts && !Alerts->Alerts().isEmpty()) {
+        // At most half the sheet's room: the sheet stays usable, and the buttons below it stay put.
+        alertHeight = Alerts->PlaceIn(
+            QRect(DataView->x(), sheet.top, MainSheet->width(), std::max(0, sheet.height / 2)));
         Alerts->raise();
     }
     DataView->setGeometry(DataView->x(), sheet.top + alertHeight, MainSheet->width(),

@@ -32,8 +32,15 @@ public:
     // The standing texts, oldest first, as shown.
     QStringList Alerts() const;
 
-    // The height the strip needs for its lines at its width (0 while nothing stands).
+    // The height the strip needs to show every alert whole at its width (0 while nothing stands).
     int NeededHeight() const;
+
+    // Places the strip at the top of room, as high as its alerts need but never higher than room, and
+    // returns the height it took (0 while nothing stands). Alerts are broken into lines at the width
+    // (inside a word, such as a long path, where the word is wider than the strip); when the lines do
+    // not fit, each alert gets one line ending in an ellipsis, and the alerts that find no line of
+    // their own share the last one. The whole texts are always in the strip's tooltip.
+    int PlaceIn(const QRect &room);
 
 signals:
     // An alert was set, changed or cleared: the page lays itself out again.
@@ -41,6 +48,8 @@ signals:
 
 private:
     void refresh();
+    QStringList WrappedLines(int width) const;
+    int HeightOfLines(int lines) const;
 
     QLabel *FText;
     std::vector<std::pair<QString, QString>> FAlerts;

@@ -6,10 +6,36 @@
 
 namespace vireth {
 
+namespace {
+struct StatusWords {
+    const char *code;
+    const char *saved;
+    const char *unsaved;
+};
+// The languages of the shipped language files; the first row is the default.
+const StatusWords Words[] = {
+    {"en", "saved", "unsaved changes"},
+    {"de", "gespeichert", "ungespeicherte Änderungen"},
+    {"fr", "enregistré", "modifications non enregistrées"},
+    {"nl", "opgeslagen", "niet-opgeslagen wijzigingen"},
+};
+} // namespace
+
 ListStatus::ListStatus(QWidget *parent) : ElidingLabel(parent) {
     setObjectName(QStringLiteral("ListStatus"));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setContentsMargins(8, 0, 8, 0);
+    SetLanguage(QString());
+}
+
+void ListStatus::SetLanguage(const QString &code) {
+    const StatusWords *words = &Words[0];
+    for (const StatusWords &w : Words) {
+        if (code.compare(QLatin1String(w.code), Qt::CaseInsensitive) == 0)
+            words = &w;
+    }
+    m_savedWord = QString::fromUtf8(words->saved);
+    m_unsavedWord = QString::fromUtf8(words->unsaved);
     Refresh();
 }
 
@@ -34,8 +60,7 @@ void ListStatus::SetModified(bool modified) {
 }
 
 void ListStatus::Refresh() {
-    // Its words are English in every language (the language files have no lines for them), so with no
-    // list open it says nothing.
+    // With no list open and nothing changed it says nothing.
     QString shown = QFileInfo(m_path).fileName();
     if (m_path.isEmpty() && !m_modified) {
         setText(QString());
@@ -43,9 +68,10 @@ void ListStatus::Refresh() {
         return;
     }
     if (m_saved.isValid())
-        shown += QStringLiteral(" \u2022 saved ") + m_saved.toString(QStringLiteral("HH:mm:ss"));
+        shown += QStringLiteral(" \u2022 ") + m_savedWord + QLatin1Char(' ') +
+                 m_saved.toString(QStringLiteral("HH:mm:ss"));
     if (m_modified)
-        shown += QStringLiteral(" \u2022 unsaved changes");
+        shown += QStringLiteral(" \u2022 ") + m_unsavedWord;
     if (shown.startsWith(QStringLiteral(" \u2022 ")))
         shown.remove(0, 3);
     setText(shown);

@@ -19,6 +19,10 @@ public:
     // The list's file at `path` reached the disk at `onDisk`.
     void ListSaved(const QString &path, const QDateTime &onDisk);
     void SetModified(bool modified);
+    // The language of its words, as a code ("de", "fr", "nl"; see LanguageOfFile): the language files
+    // have no lines for them, so they come from a small table of their own; English for a language the
+    // table lacks or an empty code.
+    void SetLanguage(const QString &code);
 
     QString FilePath() const { return m_path; }
     QDateTime LastSaved() const { return m_saved; }
@@ -29,6 +33,8 @@ private:
     QString m_path;
     QDateTime m_saved;
     bool m_modified = false;
+    QString m_savedWord;
+    QString m_unsavedWord;
 };
 
 } // namespace vireth

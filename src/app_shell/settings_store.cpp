@@ -104,12 +104,8 @@ public:
             FSettings = FOwn.get();
         }
     }
-    QSettings &operator*() {
-        return *FSettings;
-    }
-    QSettings *operator->() {
-        return FSettings;
-    }
+    QSettings &operator*() { return *FSettings; }
+    QSettings *operator->() { return FSettings; }
 
 private:
     std::unique_ptr<QSettings> FOwn;
@@ -179,8 +175,9 @@ void WriteRegistryInteger(const QString &key, const QString &name, int32_t value
                       static_cast<int32_t>(stored.toLongLong()) == value;
 #else
     // The INI file keeps numbers as their decimal text; the same text is the same number.
-    const bool same = (stored.typeId() == QMetaType::QString && stored.toString() == QString::number(value)) ||
-                      (stored.typeId() == QMetaType::Int && stored.toInt() == value);
+    const bool same =
+        (stored.typeId() == QMetaType::QString && stored.toString() == QString::number(value)) ||
+        (stored.typeId() == QMetaType::Int && stored.toInt() == value);
 #endif
     if (same)
         return;

@@ -4,6 +4,7 @@
 // The whole program is run again at a scale factor of 2 (a child process of this test program).
 
 #include "app_shell/Unit1.h"
+#include "app_shell/alert_strip.h"
 #include "app_shell/competitor_panel.h"
 #include "app_shell/control_fit.h"
 #include "app_shell/list_status.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -218,6 +220,89 @@ TEST_F(WindowFace, WindowNeverOpensOffOrLargerThanTheScreen) {
     }
 }
 
+// The alert strip above the sheet, at every size: inside the page, between the panel and the sheet,
+// every line of it inside the strip, the sheet and the buttons below where they belong. Whole texts
+// where there is room, else one shortened line per alert; never text cut at the edge of the strip.
+TEST_F(WindowFace, AlertStripFitsThePageAtEverySize) {
+    enum class Size { Design, Maximized, Laptop };
+    const QString path = QStringLiteral("/media/operator/USB-STICK/Turniere/2026/Springprüfung_Klasse_S_"
+                                        "mit_Stechen/Startliste_endgültig_nach_Nennschluss_v3.xls");
+    const QString longText = QStringLiteral("Could not save data file! The list stays in memory and is saved "
+                                            "again after the next finish: ") +
+                             path + QStringLiteral(" (No space left on device)");
+    struct Case {
+        const char *what;
+        QStringList alerts;
+    };
+    const Case cases[] = {
+        {"one short alert", {QStringLiteral("COM5 lost")}},
+        {"one long alert with a path", {longText}},
+        {"several long alerts",
+         {longText, QStringLiteral("COM5 lost: the adapter was unplugged; waiting for it to return"),
+          QStringLiteral("The program did not end in order last time. ").repeated(6), longText + longText,
+          QStringLiteral("Journal not written: ") + path}},
+    };
+    for (const Size size : {Size::Design, Size::Maximized, Size::Laptop}) {
+        TForm1 &f = Start();
+        if (size == Size::Maximized)
+            f.showMaximized();
+        if (size == Size::Laptop)
+            f.setGeometry(QRect(Available().topLeft(), QSize(1280, 800).boundedTo(Available().size())));
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what
+                                            << (size == Size::Maximized ? ", maximized"
+                                                : size == Size::Laptop  ? ", 1280x800"
+                                                                        : ", design size"));
+            // The alerts of the case before go (no case has more than eight).
+            for (int i = 0; i < 8; ++i)
+                f.Alerts->ClearAlert(QStringLiteral("alert%1").arg(i));
+            for (int i = 0; i < c.alerts.size(); ++i)
+                f.Alerts->SetAlert(QStringLiteral("alert%1").arg(i), c.alerts[i]);
+            Settle();
+
+            const QRect page = f.MainSheet->rect();
+            const QRect strip = f.Alerts->geometry();
+            ASSERT_TRUE(f.Alerts->isVisible());
+            EXPECT_TRUE(page.contains(strip));
+            EXPECT_GE(strip.top(), f.CompInfoGB->geometry().bottom()) << "below the panel";
+            EXPECT_LE(strip.bottom(), f.DataView->y()) << "above the sheet";
+            EXPECT_GT(f.DataView->height(), strip.height()) << "the sheet keeps most of its room";
+            for (QWidget *w :
+                 std::initializer_list<QWidget *>{f.OpenFile, f.SaveFile, f.SaveAutomatic, f.SortDataB,
+                                                  f.AutoSortCB, f.State, f.ApplyState, f.AppStateAtFinish}) {
+                EXPECT_TRUE(page.contains(w->geometry())) << w->objectName().toStdString();
+                EXPECT_GE(w->y(), f.DataView->geometry().bottom()) << w->objectName().toStdString();
+            }
+
+            const auto *text = f.Alerts->findChild<QLabel *>();
+            ASSERT_NE(text, nullptr);
+            const QStringList lines = text->text().split(QLatin1Char('\n'));
+            const QFontMetrics fm(text->font());
+            EXPECT_TRUE(strip.contains(text->geometry().translated(strip.topLeft())));
+            EXPECT_LE(fm.height() + (lines.size() - 1) * fm.lineSpacing(), text->height())
+                << "no line cut off";
+            for (const QString &line : lines)
+                EXPECT_LE(fm.horizontalAdvance(line), text->width()) << line.toStdString();
+
+            QString shown = text->text(), whole = c.alerts.join(QString());
+            shown.remove(QRegularExpression(QStringLiteral("\\s")));
+            whole.remove(QRegularExpression(QStringLiteral("\\s")));
+            if (strip.height() == f.Alerts->NeededHeight()) {
+                EXPECT_EQ(shown, whole) << "whole texts, only broken into lines";
+            } else {
+                EXPECT_LT(lines.size(), c.alerts.size() + 1) << "one line per alert at most";
+                EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
+            }
+            if (c.alerts.size() == 1 && c.alerts.first().size() < 20) {
+                EXPECT_EQ(text->text(), c.alerts.first());
+            }
+            for (const QString &alert : c.alerts)
+                EXPECT_TRUE(f.Alerts->toolTip().contains(alert)) << "the whole text stays at hand";
+        }
+        Close();
+    }
+}
+
 TEST(WindowPlacement, FitsTheFrameOnTheScreenThatHoldsMostOfIt) {
     const QRect left(0, 0, 1280, 800), right(1280, 0, 1920, 1080);
     struct Case {
@@ -378,6 +463,34 @@ TEST_F(WindowFace, MainPageShowsTheOpenListItsLastSaveAndUnsavedChanges) {
     EXPECT_EQ(f.windowTitle(), caption) << "the caption stays as specified";
 }
 
+TEST_F(WindowFace, ListStatusSpeaksTheLanguageOfTheLanguageFile) {
+    struct Case {
+        const char *file;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"deutsch.lng", "class.xls \u2022 gespeichert 09:08:07 \u2022 ungespeicherte Änderungen"},
+        {"francais.lng", "class.xls \u2022 enregistré 09:08:07 \u2022 modifications non enregistrées"},
+        {"nederlands.lng", "class.xls \u2022 opgeslagen 09:08:07 \u2022 niet-opgeslagen wijzigingen"},
+        {"english.lng", "class.xls \u2022 saved 09:08:07 \u2022 unsaved changes"},
+        {nullptr, "class.xls \u2022 saved 09:08:07 \u2022 unsaved changes"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file ? c.file : "no language file");
+        TForm1 &f = Start(c.file ? QStringLiteral(VIRETH_SOURCE_DIR "/lang/") + QLatin1String(c.file) : QString());
+        f.ListSaved(DocumentsDir() + QStringLiteral("/class.xls"), QDateTime(QDate(2026, 5, 1), QTime(9, 8, 7)));
+        f.Data->SetNumberRC(3, 1, 18);
+        EXPECT_EQ(f.ListStatusL->text(), QString::fromUtf8(c.expected));
+        Close();
+    }
+    // A language switch takes the words along.
+    TForm1 &f = Start(QStringLiteral(VIRETH_SOURCE_DIR "/lang/deutsch.lng"));
+    f.ListSaved(DocumentsDir() + QStringLiteral("/class.xls"), QDateTime(QDate(2026, 5, 1), QTime(9, 8, 7)));
+    dialogs->queueAnswer(QStringLiteral(VIRETH_SOURCE_DIR "/lang/francais.lng"));
+    f.LanguageClick(f.Language);
+    EXPECT_EQ(f.ListStatusL->text(), QString::fromUtf8("class.xls \u2022 enregistré 09:08:07"));
+}
+
 TEST_F(WindowFace, PanelClearsToTheTextsOfTheLanguageFile) {
     TForm1 &f = Start(QStringLiteral(VIRETH_SOURCE_DIR "/lang/deutsch.lng"));
     const QString blankRider = f.CompetitorL->text();
@@ -425,11 +538,11 @@ TEST(WindowFaceScaled, PanelAndPlacementHoldAtTwiceTheScale) {
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=WindowFace.PanelIsReadable*:WindowFace.WindowNeverOpens*:"
-                                "WindowFace.NormalAndMaximized*")});
+                                "WindowFace.NormalAndMaximized*:WindowFace.AlertStripFits*")});
     ASSERT_TRUE(child.waitForFinished(60000));
     const QByteArray output = child.readAll();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 3 tests")) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 4 tests")) << output.toStdString();
 }
 
 } // namespace

@@ -225,7 +225,8 @@ TEST_F(ViewTest, ColumnWidthsRowHeightsAndTheLastRow) {
     sheet.rows[2].hidden = true;
     sheet.merged.push_back(vireth::Range{5, 1, 6, 3});
     sheet.merged.push_back(vireth::Range{70000, 300, 1, 1}); // damaged: reversed and off the sheet
-    book.SetDefaultFontName(QStringLiteral("Courier New"));  // a new font resets the sheet: the layout is read anew
+    // A new font resets the sheet: the layout is read anew.
+    book.SetDefaultFontName(QStringLiteral("Courier New"));
     QHeaderView *cols = view->grid()->horizontalHeader();
     QHeaderView *rows = view->grid()->verticalHeader();
     EXPECT_GT(cols->sectionSize(2), 3 * cols->sectionSize(0));
