@@ -25,9 +25,9 @@ QString xlsxFixtureDir() {
 }
 
 using Fields = std::vector<std::vector<QString>>;
-// Whether a field of the original's CSV and the field of ours at the same place differ only by what
-// the program itself does with the original.
-using Allowed = std::function<bool(const QString &original, const QString &ours)>;
+// Whether a field of the original's CSV and the field of ours at the same place (row counted from 1)
+// differ only by what the program itself does with the original.
+using Allowed = std::function<bool(std::size_t row, const QString &original, const QString &ours)>;
 
 struct Allowance {
     QString file;
@@ -44,7 +44,7 @@ std::string compareFields(const Fields &original, const Fields &ours, const Allo
         const auto &b = r < ours.size() ? ours[r] : none;
         for (std::size_t c = 0; c < std::max(a.size(), b.size()) && shown < 5; ++c) {
             const QString fa = c < a.size() ? a[c] : QString(), fb = c < b.size() ? b[c] : QString();
-            if (fa == fb || (allowed && allowed(fa, fb)))
+            if (fa == fb || (allowed && allowed(r + 1, fa, fb)))
                 continue;
             diff += "row " + std::to_string(r + 1) + " column " + std::to_string(c + 1) + ": original [" +
                     fa.toStdString() + "] ours [" + fb.toStdString() + "]\n";
@@ -95,7 +95,7 @@ TEST(XlsxLibreOffice, ConvertsOurRewritesLikeTheOriginals) {
         // its own file, computes that empty formula to Err:520. We write the error value as a value
         // (t="e", no formula), which LibreOffice shows as the error, as in the .xls this file came from.
         {QStringLiteral("lo_error_types.xlsx"),
-         [](const QString &original, const QString &ours) {
+         [](std::size_t, const QString &original, const QString &ours) {
              return original == QLatin1String("Err:520") && ours.startsWith(QLatin1Char('#'));
          }},
     };
@@ -134,8 +134,8 @@ TEST(XlsxGnumeric, ReadsOurRewritesLikeTheOriginals) {
         // as it is, which it reads), cells without an r attribute (it leaves row 3 empty), and a date
         // cell (t="d", "2024-06-01T12:00:00": it keeps only the year; ours is the date's serial).
         {QStringLiteral("edge_inline_strings.xlsx"),
-         [](const QString &original, const QString &ours) {
-             if (xlsx::decodeEscapes(original) == ours || original.isEmpty())
+         [](std::size_t row, const QString &original, const QString &ours) {
+             if (xlsx::decodeEscapes(original) == ours || (row == 3 && original.isEmpty()))
                  return true;
              bool number = false;
              const double serial = ours.toDouble(&number);
