@@ -18,6 +18,9 @@ py=/usr/bin/python3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Both sides are timed in CPU time, but a loaded machine slows both through caches and page faults:
+# the load is printed with the figures.
+echo "== machine load at start: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 echo "== generating start lists with xlwt ($work)"
 "$py" "$shared/tools/make_startlists.py" --sizes 1000,65000 --out "$work" >/dev/null
 
@@ -88,6 +91,11 @@ for n in (1000, 65000):
                                              (size_out - size_in) * 100.0 / size_in))
 PY
 if command -v /usr/bin/time >/dev/null; then
-    /usr/bin/time -f "peak RSS of our 65000-row round trip (read + write back): %M KB" \
-        "$build/tools/xls_dump/xls-dump" --rewrite "$work/startlist_65000.xls" "$work/rewritten.xls"
+    # Peak RSS of five whole-process round trips, median.
+    for _ in 1 2 3 4 5; do
+        /usr/bin/time -f "%M" -o "$work/rss" \
+            "$build/tools/xls_dump/xls-dump" --rewrite "$work/startlist_65000.xls" "$work/rewritten.xls"
+        cat "$work/rss"
+    done | sort -n | sed -n 3p | xargs -I{} echo "peak RSS of our 65000-row round trip (read + write back, median of 5): {} KB"
 fi
+echo "== machine load at end: $(cut -d' ' -f1-3 /proc/loadavg)"
