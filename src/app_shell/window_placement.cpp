@@ -89,6 +89,8 @@ void WindowPlacement::Restore(QPoint framePosition, QSize clientSize) {
     else
         m_window->move(fitted.topLeft());
     m_normal = QRect(fitted.topLeft(), m_window->size());
+    m_target = fitted.topLeft();
+    m_hasTarget = true;
 }
 
 void WindowPlacement::Remember() {
@@ -101,7 +103,13 @@ void WindowPlacement::KeepOnScreen() {
     if (m_window->windowState() != Qt::WindowNoState)
         return;
     const QRect frame = m_window->frameGeometry();
-    const QRect fitted = FitFrameOnScreens(frame, AvailableScreens(), PrimaryArea());
+    // A window manager may take the position asked for before it framed the window as the client's
+    // (static gravity): the frame then sits a title bar higher than it was left. Now that the frame is
+    // known, the frame goes where it was restored to.
+    const QRect wanted = m_hasTarget ? QRect(m_target, frame.size()) : frame;
+    if (!FrameMargins(m_window).isNull())
+        m_hasTarget = false;
+    const QRect fitted = FitFrameOnScreens(wanted, AvailableScreens(), PrimaryArea());
     if (fitted == frame)
         return;
     m_window->resize(fitted.size().shrunkBy(FrameMargins(m_window)));
@@ -115,6 +123,11 @@ bool WindowPlacement::eventFilter(QObject *watched, QEvent *event) {
         case QEvent::Resize:
         case QEvent::WindowStateChange:
             Remember();
+            break;
+        case QEvent::ActivationChange:
+            // The window manager activates the window once it has framed it: its frame is known then.
+            if (m_hasTarget && m_window->isActiveWindow())
+                KeepOnScreen();
             break;
         case QEvent::Show:
             // Once the window manager has framed the window, its real frame is known: the whole frame

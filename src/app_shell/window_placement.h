@@ -39,6 +39,9 @@ private:
     QWidget *m_window;
     QRect m_normal;
     bool m_checkedFramed = false;
+    // Where Restore put the frame, until the framed window has been checked against it.
+    QPoint m_target;
+    bool m_hasTarget = false;
 };
 
 } // namespace vireth
