@@ -925,9 +925,7 @@ ReadResult readBiffStream(Bytes stream) {
     return p.run();
 }
 
-namespace {
-
-ReadResult readLocatedStream(const QByteArray &file) {
+ReadResult readWorkbookData(const QByteArray &file) {
     const StreamLocation s = locateWorkbookStream(file);
     if (!s.ok) {
         ReadResult r;
@@ -937,19 +935,13 @@ ReadResult readLocatedStream(const QByteArray &file) {
     return readBiffStream(s.stream);
 }
 
-} // namespace
-
-ReadResult readWorkbookData(const QByteArray &file) {
-    return readLocatedStream(file);
-}
-
 ReadResult readWorkbook(const QString &path) {
     // The stream is parsed where it lies in the file's bytes: no copy of it is made.
     QByteArray file;
     ReadResult r;
     if (!readWorkbookFileBytes(path, &file, &r.error))
         return r;
-    return readLocatedStream(file);
+    return readWorkbookData(file);
 }
 
 } // namespace vireth::xls
