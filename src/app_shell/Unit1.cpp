@@ -417,6 +417,7 @@ void TForm1::SetPanelFonts(int headerSize) {
         label->setFont(f);
     };
     const QString courier = QStringLiteral("Courier New");
+    const vireth::PanelLayoutBatch oneLayout(*this);
     set(StNrL, 12);
     set(StartNumberL, headerSize, courier);
     const int valueSize = StartNumberL->font().pointSize();

@@ -57,13 +57,16 @@ public:
     // Called by the window's destructor: the labels still send events while Qt destroys them, after the
     // window itself is gone, and none of them may reach the window then.
     void Stop() { m_stopped = true; }
+    void Hold() { ++m_held; }
+    // Whether the last hold ended.
+    bool Release() { return m_held > 0 && --m_held == 0; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         // A label whose text changed asks its parent for a new layout; a font change comes to the label.
         // The panel's own resize comes after its page has moved the anchored panel to its new width,
         // which the page's resize itself does not yet show.
-        if (m_stopped)
+        if (m_stopped || m_held > 0)
             return false;
         const QEvent::Type t = event->type();
         const bool panel = watched == m_panel;
@@ -76,7 +79,15 @@ private:
     TForm1 &m_form;
     const QObject *m_panel;
     bool m_stopped = false;
+    int m_held = 0;
 };
+
+PanelTextWatcher *WatcherOf(TForm1 &f) {
+    for (QObject *child : f.CompInfoGB->children())
+        if (auto *watcher = dynamic_cast<PanelTextWatcher *>(child))
+            return watcher;
+    return nullptr;
+}
 
 } // namespace
 
@@ -141,9 +152,19 @@ void ClearCompetitorPanel(TForm1 &f) {
 }
 
 void UninstallPanelLayout(TForm1 &f) {
-    for (QObject *child : f.CompInfoGB->children())
-        if (auto *watcher = dynamic_cast<PanelTextWatcher *>(child))
-            watcher->Stop();
+    if (PanelTextWatcher *watcher = WatcherOf(f))
+        watcher->Stop();
+}
+
+PanelLayoutBatch::PanelLayoutBatch(TForm1 &form) : m_form(form) {
+    if (PanelTextWatcher *watcher = WatcherOf(m_form))
+        watcher->Hold();
+}
+
+PanelLayoutBatch::~PanelLayoutBatch() {
+    PanelTextWatcher *watcher = WatcherOf(m_form);
+    if (watcher && watcher->Release())
+        LayOutCompetitorPanel(m_form);
 }
 
 void InstallPanelLayout(TForm1 &f) {

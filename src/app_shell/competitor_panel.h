@@ -30,6 +30,19 @@ void InstallPanelLayout(TForm1 &form);
 // Stops that before the window goes: its labels outlive the window's own part of the destruction.
 void UninstallPanelLayout(TForm1 &form);
 
+// While it lives, a font or text set on a label of the panel does not lay the panel out at once; the
+// panel is laid out once when it goes (the start-up sets all twelve fonts in a row).
+class PanelLayoutBatch {
+public:
+    explicit PanelLayoutBatch(TForm1 &form);
+    ~PanelLayoutBatch();
+    PanelLayoutBatch(const PanelLayoutBatch &) = delete;
+    PanelLayoutBatch &operator=(const PanelLayoutBatch &) = delete;
+
+private:
+    TForm1 &m_form;
+};
+
 // The panel's texts with nobody on course: the design's, or those of the language file last loaded.
 void RememberBlankPanel(TForm1 &form);
 // Shows nobody on course (as after a start): the texts RememberBlankPanel kept.
