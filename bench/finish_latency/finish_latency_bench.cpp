@@ -1,12 +1,14 @@
-// The latency of a finish: from the writing line of a finish arriving at the display-board handler to the
-// start list saved on disk, with the automatic state, sort and save all on, as at a show. Start lists of
-// 100, 1,000 and 10,000 competitors (the shared generator's deterministic lists); the complexity fit tells
-// whether the cost grows worse than linearly.
+// The latency of a finish: from the writing line of a finish arriving at the display-board handler to
+// the handler done (result written, state applied, sorted, ranked, the file's bytes handed to the writer
+// thread) and to the start list in place on disk, with the automatic state, sort and save all on, as at a
+// show. Beside them the floor: the same bytes written, synced and renamed, the folder synced. Start lists
+// of 100, 1,000 and 10,000 competitors (the shared generator's deterministic lists); the complexity fit
+// tells whether the cost grows worse than linearly.
 
-#include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "results_sheet/competitor_state.h"
 #include "results_sheet/data_file.h"
+#include "results_sheet/save_writer.h"
 #include "results_sheet/sort_and_rank.h"
 #include "results_sheet/timing_event_processor.h"
 #include "spreadsheet/f1_book.h"
@@ -29,8 +31,7 @@ using namespace vireth;
 // save operations.
 class BenchHost : public TimingEventHost {
 public:
-    BenchHost(TF1Book &book, TSaveDialog &dialog, QString dir)
-        : m_book(book), m_dialog(dialog), m_dir(std::move(dir)) {}
+    BenchHost(TF1Book &book, QString target) : m_book(book), m_target(std::move(target)) {}
 
     void setStartNumberText(const QString &t) override { m_startNumber = t; }
     void setRankText(const QString &) override {}
@@ -62,17 +63,22 @@ public:
     void sortAndRank() override {
         SortAndRank(m_book, ColumnLayout{}, SortFormats{}, [](const QString &) {});
     }
+    // As the window's automatic save: the bytes made here, the disk left to the writer thread.
     void save() override {
-        saved = SaveDataFile(m_book, m_dialog, m_dir, DataFileTexts{}, [](const QString &) {});
+        QByteArray file;
+        handedOver = SerializeStartList(m_book, m_target, &file);
+        if (handedOver)
+            writer.Submit(m_target, std::move(file), m_book.ChangeCount());
     }
 
-    bool saved = false;
+    bool handedOver = false;
     bool saveOn = true;
+    int failures = 0;
+    SaveWriter writer{[this](const SaveOutcome &o) { failures += o.ok ? 0 : 1; }};
 
 private:
     TF1Book &m_book;
-    TSaveDialog &m_dialog;
-    QString m_dir;
+    QString m_target;
     QString m_startNumber;
 };
 
@@ -122,24 +128,30 @@ QString startList(int competitors) {
     return made[competitors];
 }
 
-// range(0): competitors; range(1): 1 with the automatic save, 0 without it (shows what the disk costs).
-void BM_FinishToSaved(benchmark::State &state) {
-    const int competitors = static_cast<int>(state.range(0));
+bool LoadStartList(benchmark::State &state, TF1Book &book, int competitors) {
     const QString source = startList(competitors);
-    TF1Book book;
     if (source.isEmpty() || book.ReadEx(source) == TF1Book::FileTypeFailure) {
         // The message must outlive the run; the reporter reads it afterwards.
         static std::string error;
         error = source.isEmpty() ? std::string("no start list (python3-xlwt missing?)")
                                  : book.LastError().toStdString();
         state.SkipWithError(error.c_str());
-        return;
+        return false;
     }
+    return true;
+}
+
+enum class Until { Handled, OnDisk };
+
+// range(0): competitors; range(1): 1 with the automatic save, 0 without it.
+void FinishLatency(benchmark::State &state, Until until) {
+    const int competitors = static_cast<int>(state.range(0));
+    TF1Book book;
+    if (!LoadStartList(state, book, competitors))
+        return;
     QTemporaryDir dir;
     MessageBoxRecorder boxes;
-    TSaveDialog dialog;
-    dialog.FileName = dir.filePath(QStringLiteral("startlist.xls"));
-    BenchHost host(book, dialog, dir.path());
+    BenchHost host(book, dir.filePath(QStringLiteral("startlist.xls")));
     host.saveOn = state.range(1) != 0;
     const TimingLineSettings settings = host.settings();
     TimingEventProcessor events;
@@ -149,9 +161,11 @@ void BM_FinishToSaved(benchmark::State &state) {
     // sort moves them), each finishing with a new time so that every writing line writes, sorts and saves.
     int turn = 0;
     int hundredths = 4000;
-    bool allSaved = true;
+    bool allHandedOver = true;
     for (auto _ : state) {
         state.PauseTiming();
+        // The previous save is on disk: each finish starts with an idle writer, as at a show.
+        host.writer.WaitUntilIdle();
         const int startNumber = static_cast<int>(book.NumberRC(2 + turn++ % std::min(500, competitors), 1));
         hundredths = 4000 + (hundredths - 3999) % 5000;
         const ZivEvent finish = finishLine(hundredths);
@@ -161,24 +175,71 @@ void BM_FinishToSaved(benchmark::State &state) {
             events.lineReceived(host, book, settings, runningLine());
         events.lineReceived(host, book, settings, startLine(startNumber, 1));
         events.lineReceived(host, book, settings, finish); // arms
-        host.saved = false;
+        host.handedOver = false;
         state.ResumeTiming();
-        events.lineReceived(host, book, settings, finish); // writes, applies the state, sorts, saves
+        events.lineReceived(host, book, settings, finish); // writes, applies the state, sorts, hands over
+        if (until == Until::OnDisk)
+            host.writer.WaitUntilIdle();
         state.PauseTiming();
-        allSaved = allSaved && host.saved == host.saveOn;
+        allHandedOver = allHandedOver && host.handedOver == host.saveOn;
         state.ResumeTiming();
     }
-    if (!allSaved || !boxes.shown().isEmpty())
+    host.writer.WaitUntilIdle();
+    if (!allHandedOver || host.failures > 0 || !boxes.shown().isEmpty())
         state.SkipWithError("a finish was not saved");
     state.SetComplexityN(competitors);
 }
-BENCHMARK(BM_FinishToSaved)
+
+void BM_FinishHandled(benchmark::State &state) {
+    FinishLatency(state, Until::Handled);
+}
+void BM_FinishOnDisk(benchmark::State &state) {
+    FinishLatency(state, Until::OnDisk);
+}
+
+// The floor: the same list's bytes put in place as the writer does it (temporary file, write, sync,
+// rename, folder sync), nothing else.
+void BM_DiskFloor(benchmark::State &state) {
+    const int competitors = static_cast<int>(state.range(0));
+    TF1Book book;
+    if (!LoadStartList(state, book, competitors))
+        return;
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("startlist.xls"));
+    QByteArray file;
+    if (!SerializeStartList(book, target, &file)) {
+        state.SkipWithError("the list could not be serialized");
+        return;
+    }
+    bool allWritten = true;
+    for (auto _ : state)
+        allWritten = ReplaceStartListFile(target, file) && allWritten;
+    if (!allWritten)
+        state.SkipWithError("the list could not be written");
+    state.SetComplexityN(competitors);
+}
+
+BENCHMARK(BM_DiskFloor)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FinishHandled)
     ->ArgsProduct({{100, 1000, 10000}, {1}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Complexity(benchmark::oN);
-BENCHMARK(BM_FinishToSaved)
+BENCHMARK(BM_FinishOnDisk)
+    ->ArgsProduct({{100, 1000, 10000}, {1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Complexity(benchmark::oN);
+// Without the save: what the sheet alone costs.
+BENCHMARK(BM_FinishHandled)
     ->ArgsProduct({{100, 1000, 10000}, {0}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)

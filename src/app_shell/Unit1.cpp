@@ -10,6 +10,7 @@
 #include "app_shell/language_file.h"
 #include "app_shell/list_status.h"
 #include "app_shell/log_files.h"
+#include "app_shell/memo_feed.h"
 #include "app_shell/panel_layout.h"
 #include "app_shell/port_list.h"
 #include "app_shell/port_recovery.h"
@@ -140,7 +141,7 @@ void TForm1::RunFormCreate(QObject *Sender) {
 void TForm1::AddLogLine(const QString &line) {
     QString shown = line;
     shown.replace(QLatin1Char('\r'), QChar(vireth::ShownCarriageReturn));
-    LogMemo->appendPlainText(shown);
+    vireth::AppendToMemo(LogMemo, shown);
     if (!FActivityLog)
         FActivityLog = std::make_unique<vireth::LiveLogFile>(
             vireth::LogFilePath(GetUserDocumentsDir(), vireth::ActivityLogFileName));
@@ -150,7 +151,7 @@ void TForm1::AddLogLine(const QString &line) {
 void TForm1::AddZivLogLine(const QString &line) {
     QString shown = line;
     shown.replace(QLatin1Char('\r'), QChar(vireth::ShownCarriageReturn));
-    ZIVMemo->appendPlainText(shown);
+    vireth::AppendToMemo(ZIVMemo, shown);
     if (!FZivLog)
         FZivLog = std::make_unique<vireth::LiveLogFile>(
             vireth::LogFilePath(GetUserDocumentsDir(), vireth::ZivLogFileName));
@@ -159,6 +160,7 @@ void TForm1::AddZivLogLine(const QString &line) {
 
 QStringList TForm1::MemoLines(const QPlainTextEdit *memo) {
     QStringList lines;
+    vireth::FlushMemo(memo);
     const QTextDocument *doc = memo->document();
     if (doc->isEmpty())
         return lines;
@@ -194,7 +196,7 @@ void TForm1::WriteLogFiles() {
             const QString line =
                 QStringLiteral("Log file not written: %1 (%2)").arg(QDir::toNativeSeparators(path), error);
             qWarning("%s", qPrintable(line));
-            LogMemo->appendPlainText(line);
+            vireth::AppendToMemo(LogMemo, line);
         }
     }
 }
@@ -638,6 +640,8 @@ void TForm1::ZIVReceived(QObject *Sender, char Address, int32_t StartNumber, cha
 void TForm1::FormCloseQuery(QObject *Sender, bool &CanClose) {
     Q_UNUSED(Sender);
     CanClose = true;
+    // A save on its way decides whether anything is left to save.
+    Finish->WaitForSaves();
     if (Data->Modified()) {
         const auto unattendedSave = [this] {
             // Nobody can answer: keep the changes in the start list's own file, or beside the logs.
@@ -820,6 +824,8 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event) {
 
 void TForm1::OpenFileClick(QObject *Sender) {
     Q_UNUSED(Sender);
+    // The list's last save lands under its own name before another list takes its place.
+    Finish->WaitForSaves();
     const auto log = [this](const QString &line) { AddLogLine(line); };
     const vireth::OpenOutcome outcome =
         vireth::OpenDataFile(*Data, *OpenDataDlg, *SaveDataDlg, GetUserDocumentsDir(),
@@ -834,6 +840,8 @@ void TForm1::SaveFileClick(QObject *Sender) {
 }
 
 bool TForm1::SaveByOperator() {
+    // An automatic save still on its way must not land after this one.
+    Finish->WaitForSaves();
     const auto log = [this](const QString &line) { AddLogLine(line); };
     const bool saved = vireth::SaveDataFile(*Data, *SaveDataDlg, GetUserDocumentsDir(),
                                             vireth::DataFileTextsOf(MessageTexts), log);

@@ -8,6 +8,7 @@
 #include "app_shell/settings_store.h"
 #include "app_shell/sheet_grid.h"
 #include "results_sheet/data_file.h"
+#include "results_sheet/save_writer.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,12 +17,31 @@
 #include <utility>
 
 namespace vireth {
+namespace {
 
-FinishActions::FinishActions(TForm1 &form) : QObject(&form), FForm(form) {
+// What a save handed to the writer was for.
+enum SavePurpose { ListSave = 0, ListRetry = 1, CopyBesideLogs = 2 };
+
+} // namespace
+
+FinishActions::FinishActions(TForm1 &form)
+    : QObject(&form), FForm(form),
+      FWriter(std::make_unique<SaveWriter>([this](const SaveOutcome &o) { SaveReported(o); })) {
     FEditWait.setInterval(EditWaitMs);
     connect(&FEditWait, &QTimer::timeout, this, &FinishActions::editWaitTick);
     FRetry.setInterval(RetryMs);
     connect(&FRetry, &QTimer::timeout, this, &FinishActions::retryTick);
+}
+
+FinishActions::~FinishActions() = default;
+
+void FinishActions::ReplaceWriter(std::unique_ptr<SaveWriter> writer) {
+    FWriter->WaitUntilIdle();
+    FWriter = std::move(writer);
+}
+
+void FinishActions::WaitForSaves() {
+    FWriter->WaitUntilIdle();
 }
 
 void FinishActions::SortAfterFinish() {
@@ -74,46 +94,79 @@ void FinishActions::retryTick() {
         SaveSucceeded();
         return;
     }
-    if (SheetGridIsEditing(FForm.DataView))
+    // A save still on its way reports by itself.
+    if (SheetGridIsEditing(FForm.DataView) || FWriter->Busy())
         return;
     trySave(true);
 }
 
-bool FinishActions::trySave(bool retry) {
-    const WaitCursor wait;
-    const DataFileTexts texts = DataFileTextsOf(FForm.MessageTexts);
+void FinishActions::trySave(bool retry) {
+    // Only the bytes are made here; the disk is the writer's (SaveReported follows).
     const QString target = FForm.SaveDataDlg->FileName;
     QString reason = QStringLiteral("no file named for the start list");
-    if (!target.isEmpty() && WriteStartList(*FForm.Data, target, &reason)) {
-        FForm.Data->SetModified(false);
-        FForm.AddLogLine(texts.fileSaved + QLatin1Char(' ') + target);
-        FForm.ListSaved(target, QDateTime::currentDateTime());
-        SaveSucceeded();
-        return true;
+    QByteArray file;
+    if (!target.isEmpty() && SerializeStartList(*FForm.Data, target, &file, &reason)) {
+        FWriter->Submit(target, std::move(file), FForm.Data->ChangeCount(), retry ? ListRetry : ListSave);
+        return;
     }
+    saveFailed(target, reason, retry);
+}
+
+void FinishActions::SaveReported(const SaveOutcome &outcome) {
+    if (outcome.purpose == CopyBesideLogs) {
+        copyReported(outcome.ok, outcome.reason);
+        return;
+    }
+    if (!outcome.ok) {
+        saveFailed(outcome.path, outcome.reason, outcome.purpose == ListRetry);
+        return;
+    }
+    // What was typed or timed after the bytes were taken is not in this file yet.
+    if (FForm.Data->ChangeCount() == outcome.changeCount && FForm.SaveDataDlg->FileName == outcome.path)
+        FForm.Data->SetModified(false);
+    FForm.AddLogLine(DataFileTextsOf(FForm.MessageTexts).fileSaved + QLatin1Char(' ') + outcome.path);
+    FForm.ListSaved(outcome.path, outcome.onDisk);
+    SaveSucceeded();
+}
+
+void FinishActions::saveFailed(const QString &target, const QString &reason, bool retry) {
     // A retry that fails as the last attempt did adds nothing: the log and the copy already hold it.
     if (retry && FFailing && reason == FLastReason)
-        return false;
+        return;
+    const DataFileTexts texts = DataFileTextsOf(FForm.MessageTexts);
     FLastReason = reason;
+    FFailedTarget = target;
     FForm.AddLogLine(texts.fileNotSaved + QLatin1Char(' ') + target);
     FForm.AddLogLine(QStringLiteral("Reason: ") + reason);
-    QString copyReason;
-    QString alert = texts.couldNotSave + QLatin1Char(' ') + QDir::toNativeSeparators(target) +
-                    QStringLiteral(" (") + reason + QLatin1Char(')');
-    if (WriteCopy(&copyReason)) {
-        const QString copy = QDir::toNativeSeparators(CopyPath());
-        FForm.AddLogLine(QStringLiteral("Results copied to: ") + copy);
-        alert += QStringLiteral("\nResults kept in: ") + copy;
-    } else {
-        FForm.AddLogLine(QStringLiteral("Results NOT copied to: ") + QDir::toNativeSeparators(CopyPath()) +
-                         QStringLiteral(" (") + copyReason + QLatin1Char(')'));
-        alert += QStringLiteral("\nResults are NOT on disk!");
-    }
-    FForm.Alerts->SetAlert(AlertKey, alert);
     FFailing = true;
     if (!FRetry.isActive())
         FRetry.start();
-    return false;
+    // The copy goes the writer's way too; the alert names it once it is on disk (or is not).
+    const QString copy = CopyPath();
+    QDir().mkpath(QFileInfo(copy).absolutePath());
+    QByteArray file;
+    QString copyReason;
+    if (SerializeStartList(*FForm.Data, copy, &file, &copyReason))
+        FWriter->Submit(copy, std::move(file), FForm.Data->ChangeCount(), CopyBesideLogs);
+    else
+        copyReported(false, copyReason);
+}
+
+void FinishActions::copyReported(bool written, const QString &reason) {
+    const QString copy = QDir::toNativeSeparators(CopyPath());
+    if (written)
+        FForm.AddLogLine(QStringLiteral("Results copied to: ") + copy);
+    else
+        FForm.AddLogLine(QStringLiteral("Results NOT copied to: ") + copy + QStringLiteral(" (") + reason +
+                         QLatin1Char(')'));
+    // A save of the list that succeeded meanwhile has cleared the fault.
+    if (!FFailing)
+        return;
+    QString alert = DataFileTextsOf(FForm.MessageTexts).couldNotSave + QLatin1Char(' ') +
+                    QDir::toNativeSeparators(FFailedTarget) + QStringLiteral(" (") + FLastReason +
+                    QLatin1Char(')');
+    alert += written ? QStringLiteral("\nResults kept in: ") + copy : QStringLiteral("\nResults are NOT on disk!");
+    FForm.Alerts->SetAlert(AlertKey, alert);
 }
 
 void FinishActions::SaveSucceeded() {
@@ -132,6 +185,7 @@ QString FinishActions::CopyPath() const {
 }
 
 bool FinishActions::WriteCopy(QString *reason) {
+    FWriter->WaitUntilIdle();
     const QString path = CopyPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     // The copy is no save of the list: the changes are still not in the list's own file.
@@ -142,6 +196,7 @@ bool FinishActions::WriteCopy(QString *reason) {
 }
 
 bool FinishActions::SaveUnattended() {
+    FWriter->WaitUntilIdle();
     const DataFileTexts texts = DataFileTextsOf(FForm.MessageTexts);
     const QString target = FForm.SaveDataDlg->FileName;
     QString reason = QStringLiteral("no file named for the start list");

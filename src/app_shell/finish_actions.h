@@ -4,6 +4,9 @@
 //   - while the operator edits a cell (the cell editor or the edit bar), the sort and the save wait until
 //     the edit ends, so no row moves under the editor; the finish itself is already in the sheet;
 //   - the sort keeps the operator's selection on the same competitor, wherever the row moves;
+//   - the save hands the file's bytes to a writer thread (results_sheet/save_writer.h) and returns: the
+//     "File saved:" line, the saved time on the main page and the cleared modified mark follow once the
+//     file is on disk, and the mark is cleared only if nothing changed since the bytes were taken;
 //   - a save that fails opens no box: the main page's alert strip shows the reason and the file name until
 //     a save succeeds, the sheet stays modified, the save is retried on a timer and after every later
 //     finish, and each time a copy of the results is written beside the logs, named after the list.
@@ -14,9 +17,14 @@
 #include <QString>
 #include <QTimer>
 
+#include <memory>
+
 class TForm1;
 
 namespace vireth {
+
+class SaveWriter;
+struct SaveOutcome;
 
 class FinishActions : public QObject {
     Q_OBJECT
@@ -27,6 +35,7 @@ public:
     static inline const QString AlertKey = QStringLiteral("save");
 
     explicit FinishActions(TForm1 &form);
+    ~FinishActions() override;
 
     void SortAfterFinish();
     void SaveAfterFinish();
@@ -35,6 +44,15 @@ public:
     void SaveSucceeded();
     bool SaveFailing() const { return FFailing; }
     bool Waiting() const { return FSortPending || FSavePending; }
+
+    // Returns once every save handed to the writer is on disk or failed, and reported. Whatever reads or
+    // replaces the list's file next (a close, another list, the operator's save) waits here first.
+    void WaitForSaves();
+    // The writer thread in use; a test may replace its disk (before the first save) to slow it or fail.
+    SaveWriter &Writer() { return *FWriter; }
+    void ReplaceWriter(std::unique_ptr<SaveWriter> writer);
+    // The writer's report for the window: what the writer of ReplaceWriter must be built with.
+    void SaveReported(const SaveOutcome &outcome);
 
     // The copy beside the logs: "<list name>-unsaved.xls" in the log folder, or
     // "TorvaloVirethUnsavedData.xls" when no list file is named.
@@ -52,7 +70,9 @@ private:
     void startEditWait();
     void editWaitTick();
     void retryTick();
-    bool trySave(bool retry = false);
+    void trySave(bool retry = false);
+    void saveFailed(const QString &target, const QString &reason, bool retry);
+    void copyReported(bool written, const QString &reason);
 
     TForm1 &FForm;
     QTimer FEditWait;
@@ -62,6 +82,8 @@ private:
     bool FSavePending = false;
     bool FFailing = false;
     QString FLastReason;
+    QString FFailedTarget;
+    std::unique_ptr<SaveWriter> FWriter;
 };
 
 } // namespace vireth

@@ -4,6 +4,7 @@
 #include "platform/message_box.h"
 #include "results_sheet/write_access.h"
 #include "spreadsheet/f1_book.h"
+#include "spreadsheet/xls/ole_container.h"
 #include "spreadsheet/workbook_format.h"
 
 #include <QDateTime>
@@ -25,19 +26,20 @@ short ReadWorkbook(TF1Book &book, const QString &path) {
 } // namespace
 
 bool WriteStartList(TF1Book &book, const QString &target, QString *reason) noexcept {
-    // The write-access test refuses a file that may not be replaced before anything is written; the
-    // control then writes beside the old file and replaces it only with a complete new one, so a failed
-    // write (full disk, lost folder, crash) leaves the old start list as it was.
+    // A file that may not be replaced is refused before anything is written; the file is then written
+    // beside the old one and replaces it only once complete, so a failed write (full disk, lost folder,
+    // crash) leaves the old start list as it was.
+    QByteArray file;
+    return SerializeStartList(book, target, &file, reason) && ReplaceStartListFile(target, file, reason);
+}
+
+namespace {
+
+// Runs a step of the save; an exception becomes its failure with a reason, never an escape.
+template <typename Step>
+bool Guarded(QString *reason, Step step) noexcept {
     try {
-        if (!MayReplaceFile(target)) {
-            if (reason)
-                *reason = QStringLiteral("the file is read-only, locked or not a file");
-            return false;
-        }
-        if (book.Write(target, StartListFileType(target)))
-            return true;
-        if (reason)
-            *reason = book.LastError();
+        return step();
     } catch (const std::exception &e) {
         if (reason)
             *reason = QString::fromLocal8Bit(e.what());
@@ -46,6 +48,34 @@ bool WriteStartList(TF1Book &book, const QString &target, QString *reason) noexc
             *reason = QStringLiteral("unknown failure");
     }
     return false;
+}
+
+} // namespace
+
+bool SerializeStartList(TF1Book &book, const QString &target, QByteArray *file, QString *reason) noexcept {
+    return Guarded(reason, [&] {
+        if (book.Serialize(target, StartListFileType(target), file))
+            return true;
+        if (reason)
+            *reason = book.LastError();
+        return false;
+    });
+}
+
+bool ReplaceStartListFile(const QString &target, const QByteArray &file, QString *reason) noexcept {
+    return Guarded(reason, [&] {
+        if (!MayReplaceFile(target)) {
+            if (reason)
+                *reason = QStringLiteral("the file is read-only, locked or not a file");
+            return false;
+        }
+        QString error;
+        if (xls::replaceFileAtomically(target, file, &error))
+            return true;
+        if (reason)
+            *reason = error;
+        return false;
+    });
 }
 
 short StartListFileType(const QString &target) {

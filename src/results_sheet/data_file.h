@@ -8,6 +8,7 @@
 
 #include "results_sheet/log_sink.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -57,6 +58,11 @@ QString SaveFilterWithAllFormats(const QString &filter);
 // a folder) and otherwise writes the workbook in its place, the old file staying whole until the new one
 // is complete. Shows nothing and does not touch the modified mark; reason says why it failed.
 bool WriteStartList(TF1Book &book, const QString &target, QString *reason = nullptr) noexcept;
+// WriteStartList in its two halves, for a save whose disk work runs elsewhere: the file in memory (fast,
+// on the thread that owns the book), then its bytes put in place of the target (refused as above; any
+// thread, touches nothing but the disk).
+bool SerializeStartList(TF1Book &book, const QString &target, QByteArray *file, QString *reason = nullptr) noexcept;
+bool ReplaceStartListFile(const QString &target, const QByteArray &file, QString *reason = nullptr) noexcept;
 // After a workbook was read in spite of damage (TF1Book::ReadRepairs): copies the file as it is on disk
 // to DamagedOriginalPath beside it, before any save can replace it, logs what was repaired and where the
 // copy is, and tells the operator without stopping anything (a notice, not a modal box). Nothing for a

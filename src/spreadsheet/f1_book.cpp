@@ -38,6 +38,7 @@ struct TF1Book::Impl {
     vireth::Workbook book;
     vireth::CellFormatter formatter;
     bool modified = false;
+    quint64 changes = 0;
     bool showEditBar = false;
     QString lastError;
     int selRow1 = 1, selCol1 = 1, selRow2 = 1, selCol2 = 1;
@@ -141,7 +142,13 @@ bool TF1Book::Modified() const {
     return d->modified;
 }
 
+quint64 TF1Book::ChangeCount() const {
+    return d->changes;
+}
+
 void TF1Book::SetModified(bool modified) {
+    if (modified)
+        ++d->changes;
     if (d->modified == modified)
         return;
     d->modified = modified;
@@ -161,6 +168,7 @@ short TF1Book::ReadEx(const QString &path) {
     if (loaded.sheetCount() == 0)
         loaded.reset();
     d->book = std::move(loaded);
+    ++d->changes;
     d->formatter.clear();
     d->lastError.clear();
     emit sheetReset();
@@ -168,20 +176,41 @@ short TF1Book::ReadEx(const QString &path) {
     return type;
 }
 
-bool TF1Book::Write(const QString &path, short type) {
-    if (type != FileTypeExcel97 && type != FileTypeXlsx) {
-        d->lastError =
-            QStringLiteral("Only Excel 97-2003 (type 11) and .xlsx (type 20) workbooks can be written");
+namespace {
+
+// The format Write and Serialize produce for a file-type code; false for one they cannot write.
+bool writableFormat(short type, vireth::WorkbookFormat *format, QString *error) {
+    if (type != TF1Book::FileTypeExcel97 && type != TF1Book::FileTypeXlsx) {
+        *error = QStringLiteral("Only Excel 97-2003 (type 11) and .xlsx (type 20) workbooks can be written");
         return false;
     }
+    *format = type == TF1Book::FileTypeXlsx ? vireth::WorkbookFormat::Xlsx : vireth::WorkbookFormat::Xls;
+    return true;
+}
+
+} // namespace
+
+bool TF1Book::Write(const QString &path, short type) {
     QString error;
-    const auto format = type == FileTypeXlsx ? vireth::WorkbookFormat::Xlsx : vireth::WorkbookFormat::Xls;
-    if (!vireth::writeWorkbookFile(path, d->book, format, &error)) {
+    vireth::WorkbookFormat format{};
+    if (!writableFormat(type, &format, &error) || !vireth::writeWorkbookFile(path, d->book, format, &error)) {
         d->lastError = error;
         return false;
     }
     d->lastError.clear();
     SetModified(false);
+    return true;
+}
+
+bool TF1Book::Serialize(const QString &path, short type, QByteArray *file) {
+    QString error;
+    vireth::WorkbookFormat format{};
+    if (!writableFormat(type, &format, &error) ||
+        !vireth::buildWorkbookFileBytes(path, d->book, format, file, &error)) {
+        d->lastError = error;
+        return false;
+    }
+    d->lastError.clear();
     return true;
 }
 

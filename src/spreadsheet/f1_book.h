@@ -50,6 +50,9 @@ public:
 
     bool Modified() const;
     void SetModified(bool modified);
+    // Counts every change of the content (each mark as modified, each read): a save of the bytes taken at
+    // one count saved the current content only while the count is still the same.
+    quint64 ChangeCount() const;
 
     // Loads the workbook; returns the file-type code, FileTypeFailure when the file cannot be read (the
     // workbook held before stays as it was).
@@ -58,6 +61,9 @@ public:
     // file on disk is replaced only once the new one is complete. Returns false (and sets LastError) on
     // failure.
     bool Write(const QString &path, short type = FileTypeExcel97);
+    // The file Write would put under path, in memory, for a writer elsewhere (path only chooses the
+    // content type of an .xlsm name). Does not touch the disk or the modified mark.
+    bool Serialize(const QString &path, short type, QByteArray *file);
     QString LastError() const;
     // What the last read had to leave out of a damaged file that it read anyway; empty for a sound file.
     QStringList ReadRepairs() const;

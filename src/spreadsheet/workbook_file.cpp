@@ -1,8 +1,11 @@
 #include "spreadsheet/workbook_file.h"
 
+#include "spreadsheet/xls/ole_container.h"
 #include "spreadsheet/xls/xls_writer.h"
 #include "spreadsheet/xlsx/xlsx_reader.h"
 #include "spreadsheet/xlsx/xlsx_writer.h"
+
+#include <QFileInfo>
 
 namespace vireth {
 
@@ -110,17 +113,28 @@ Workbook withFormulasAsValues(const Workbook &wb) {
 
 } // namespace
 
-bool writeWorkbookAs(const Workbook &wb, const QString &path, WorkbookFormat format, QString *error) {
-    if (format == WorkbookFormat::Xlsx)
-        return xlsx::writeWorkbook(wb, path, error);
+bool buildWorkbookAs(const Workbook &wb, const QString &path, WorkbookFormat format, QByteArray *file,
+                     QString *error) {
+    QString localError;
+    QString *err = error ? error : &localError;
+    if (format == WorkbookFormat::Xlsx) {
+        const bool macro = QFileInfo(path).suffix().compare(QLatin1String("xlsm"), Qt::CaseInsensitive) == 0;
+        return xlsx::buildWorkbookFile(wb, file, err, macro);
+    }
     if (const QString problem = xlsLimitsProblem(wb); !problem.isEmpty()) {
-        if (error)
-            *error = problem;
+        *err = problem;
         return false;
     }
     if (hasTextOnlyFormulas(wb))
-        return xls::writeWorkbook(withFormulasAsValues(wb), path, error);
-    return xls::writeWorkbook(wb, path, error);
+        return xls::buildWorkbookFile(withFormulasAsValues(wb), file, err);
+    return xls::buildWorkbookFile(wb, file, err);
+}
+
+bool writeWorkbookAs(const Workbook &wb, const QString &path, WorkbookFormat format, QString *error) {
+    QString localError;
+    QString *err = error ? error : &localError;
+    QByteArray file;
+    return buildWorkbookAs(wb, path, format, &file, err) && xls::replaceFileAtomically(path, file, err);
 }
 
 } // namespace vireth

@@ -14,5 +14,9 @@ xls::ReadResult readWorkbookDataByContent(const QByteArray &file);
 
 // Writes path through a temporary file and a rename: the old file stays whole until the new one is.
 bool writeWorkbookAs(const Workbook &wb, const QString &path, WorkbookFormat format, QString *error);
+// The complete file writeWorkbookAs would put under path, in memory (path only chooses the macro-enabled
+// content type of an .xlsm name); nothing touches the disk.
+bool buildWorkbookAs(const Workbook &wb, const QString &path, WorkbookFormat format, QByteArray *file,
+                     QString *error);
 
 } // namespace vireth

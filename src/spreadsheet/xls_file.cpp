@@ -37,4 +37,15 @@ bool writeWorkbookFile(const QString &path, const Workbook &book, WorkbookFormat
     return true;
 }
 
+bool buildWorkbookFileBytes(const QString &path, const Workbook &book, WorkbookFormat format, QByteArray *file,
+                            QString *error) {
+    QString message;
+    if (!buildWorkbookAs(book, path, format, file, &message)) {
+        if (error)
+            *error = message.isEmpty() ? QStringLiteral("The file could not be written") : message;
+        return false;
+    }
+    return true;
+}
+
 } // namespace vireth

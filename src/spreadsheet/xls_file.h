@@ -5,6 +5,7 @@
 
 #include "spreadsheet/workbook_format.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace vireth {
@@ -13,5 +14,8 @@ class Workbook;
 
 short readWorkbookFile(const QString &path, Workbook &out, QString *error);
 bool writeWorkbookFile(const QString &path, const Workbook &book, WorkbookFormat format, QString *error);
+// The bytes writeWorkbookFile would write to path, without touching the disk.
+bool buildWorkbookFileBytes(const QString &path, const Workbook &book, WorkbookFormat format, QByteArray *file,
+                            QString *error);
 
 } // namespace vireth

@@ -5,12 +5,15 @@
 #include "app_shell/Unit1.h"
 #include "app_shell/alert_strip.h"
 #include "app_shell/finish_actions.h"
+#include "app_shell/list_status.h"
 #include "app_shell/log_files.h"
 #include "app_shell/results_window.h"
 #include "app_shell/sheet_grid.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "results_sheet/competitor_state.h"
+#include "results_sheet/data_file.h"
+#include "results_sheet/save_writer.h"
 #include "shell_test_support.h"
 #include "spreadsheet/f1_book.h"
 #include "spreadsheet/view/f1_book_view.h"
@@ -23,7 +26,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace key = vireth::settings;
 using vireth::test::PumpFor;
@@ -74,6 +80,37 @@ QList<QByteArray> Round(int bib) {
         lines << FinishLine(TimeOf(bib), PointsOf(bib));
     return lines;
 }
+
+// The automatic save's disk, held until the test lets it write; then it writes as the program does.
+class HeldDisk {
+public:
+    vireth::SaveSink sink() {
+        return [this](const QString &path, const QByteArray &file, QString *reason) {
+            {
+                std::unique_lock lock(m_mutex);
+                ++m_entered;
+                m_changed.notify_all();
+                m_changed.wait(lock, [this] { return m_open; });
+            }
+            return vireth::ReplaceStartListFile(path, file, reason);
+        };
+    }
+    bool waitEntered(int n) {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_entered >= n; });
+    }
+    void open() {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_entered = 0;
+    bool m_open = false;
+};
 
 class TimingPath : public shell_test::Isolated {
 protected:
@@ -128,6 +165,16 @@ protected:
                                                        QFileDevice::ReadUser | QFileDevice::WriteUser);
     }
     QStringList Log() const { return TForm1::MemoLines(form->LogMemo); }
+    void HoldDisk(TForm1 &f, HeldDisk &disk) {
+        f.Finish->ReplaceWriter(std::make_unique<vireth::SaveWriter>(
+            [&f](const vireth::SaveOutcome &o) { f.Finish->SaveReported(o); }, disk.sink()));
+    }
+    std::string RiderOnDisk(int bib) const {
+        TF1Book saved;
+        return saved.ReadEx(listPath) == TF1Book::FileTypeFailure
+                   ? "unreadable"
+                   : saved.TextRC(Row(saved, bib), kRider).toStdString();
+    }
     int Row(const TF1Book &book, int bib) const { return vireth::FindCompetitorRow(book, 1, bib); }
     // The board sends: bytes cut into pieces of 13, one piece every 20 ms.
     void Send(const QByteArray &bytes) {
@@ -188,6 +235,7 @@ TEST_F(TimingPath, LinesWhileABoxStandsAndEverySaveFailsEndInTheirOwnRows) {
     Send(secondHalf);
     ASSERT_TRUE(WaitFor([&] { return TForm1::MemoLines(f.ZIVMemo).size() >= lines.size(); }));
     PumpFor(50);
+    f.Finish->WaitForSaves();
 
     // Every line handled once, in order, and nothing else.
     QStringList expected;
@@ -374,6 +422,66 @@ TEST_F(TimingPath, AfterALanguageSwitchWhoseSaveFailedTheListStaysLoadedAndChang
     port.ProcessChunk(&port, round);
     EXPECT_NEAR(f.Data->NumberRC(Row(*f.Data, 7), kTime), std::round(TimeOf(7) * 100) / 100, 1e-9);
     EXPECT_EQ(f.CompetitorL->text(), QStringLiteral("Rider 7"));
+}
+
+TEST_F(TimingPath, TheAutomaticSaveReportsOnceOnDiskAndKeepsTheMarkForWhatCameAfterItsBytes) {
+    TForm1 &f = Start(false);
+    HeldDisk disk;
+    HoldDisk(f, disk);
+    f.Data->SetTextRC(Row(*f.Data, 3), kRider, QStringLiteral("In the save"));
+    f.Finish->SaveAfterFinish();
+    ASSERT_TRUE(disk.waitEntered(1)) << "the save returned before its file was written";
+    PumpFor(20);
+    EXPECT_FALSE(Log().contains(QStringLiteral("File saved: ") + listPath));
+    EXPECT_TRUE(f.Data->Modified());
+    EXPECT_EQ(RiderOnDisk(3), "Rider 3");
+
+    // Typed while the file is on its way: not in it, so the sheet stays changed.
+    f.Data->SetTextRC(Row(*f.Data, 4), kRider, QStringLiteral("After the save"));
+    disk.open();
+    ASSERT_TRUE(WaitFor([&] { return Log().contains(QStringLiteral("File saved: ") + listPath); }, 5000));
+    EXPECT_EQ(RiderOnDisk(3), "In the save");
+    EXPECT_EQ(RiderOnDisk(4), "Rider 4");
+    EXPECT_TRUE(f.Data->Modified());
+    EXPECT_TRUE(f.ListStatusL->LastSaved().isValid());
+
+    f.Finish->SaveAfterFinish();
+    f.Finish->WaitForSaves();
+    EXPECT_FALSE(f.Data->Modified());
+    EXPECT_EQ(RiderOnDisk(4), "After the save");
+    EXPECT_EQ(Log().filter(QStringLiteral("File saved: ")).size(), 2);
+}
+
+TEST_F(TimingPath, TheOperatorsSaveAndTheCloseWaitForTheSaveOnItsWay) {
+    struct Case {
+        const char *name;
+        bool close;
+    };
+    for (const Case c : {Case{"Save File", false}, Case{"close", true}}) {
+        SCOPED_TRACE(c.name);
+        TForm1 &f = Start(false);
+        HeldDisk disk;
+        HoldDisk(f, disk);
+        f.Data->SetTextRC(Row(*f.Data, 3), kRider, QStringLiteral("Automatic"));
+        f.Finish->SaveAfterFinish();
+        ASSERT_TRUE(disk.waitEntered(1));
+        if (!c.close)
+            f.Data->SetTextRC(Row(*f.Data, 3), kRider, QStringLiteral("By the operator"));
+        // No event loop turns from here on: whatever reports the save must wait for it.
+        std::thread writes([&] { disk.open(); });
+        if (c.close)
+            EXPECT_TRUE(f.close());
+        else
+            f.SaveFile->click();
+        writes.join();
+
+        // The older automatic save landed first and the question at close had nothing to ask.
+        EXPECT_EQ(RiderOnDisk(3), c.close ? "Automatic" : "By the operator");
+        EXPECT_TRUE(boxes->shown().isEmpty()) << boxes->texts().join('|').toStdString();
+        EXPECT_FALSE(f.Data->Modified());
+        EXPECT_EQ(Log().filter(QStringLiteral("File saved: ")).size(), c.close ? 1 : 2);
+        form.reset();
+    }
 }
 
 } // namespace
