@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -128,6 +129,10 @@ void StartUpAgainstMinimalWindow(benchmark::State &state) {
     state.counters["main_window_ms"] = Median(main);
     state.counters["ratio"] = Median(main) / Median(minimal);
     state.counters["ratio_to_text"] = Median(main) / Median(text);
+    // The machine's load at the end: the figures of a busy machine are not those of a quiet one.
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1)
+        state.counters["load_1min"] = load[0];
 }
 BENCHMARK(StartUpAgainstMinimalWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
