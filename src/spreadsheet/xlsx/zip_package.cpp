@@ -221,11 +221,15 @@ bool addSource(zip_t *archive, const QString &part, zip_source_t *src) {
 bool ZipWriter::add(const QString &part, QByteArray bytes) {
     if (d->failed)
         return false;
-    // The archive keeps its own copy until it is written.
-    void *copy = std::malloc(std::size_t(std::max<qsizetype>(bytes.size(), 1)));
-    if (!copy)
-        return d->failed = true, false;
-    std::memcpy(copy, bytes.constData(), std::size_t(bytes.size()));
+    // The archive keeps its own copy until it is written. An empty part gets no buffer: libzip would
+    // never free one of length 0.
+    void *copy = nullptr;
+    if (!bytes.isEmpty()) {
+        copy = std::malloc(std::size_t(bytes.size()));
+        if (!copy)
+            return d->failed = true, false;
+        std::memcpy(copy, bytes.constData(), std::size_t(bytes.size()));
+    }
     zip_source_t *src = zip_source_buffer(d->archive, copy, zip_uint64_t(bytes.size()), 1);
     if (!src) {
         std::free(copy);
