@@ -159,6 +159,11 @@ Entry parseEntry(const QString &typed, const QLocale &locale, bool date1904) {
 QString numberEntryText(double value, const QLocale &locale) {
     if (value == 0)
         return QStringLiteral("0");
+    // Whole numbers of up to 15 digits (start numbers, ranks, points) are their digits in 15-digit
+    // general form: written as integers here, without the costly shortest-digits search, since sorting
+    // and ranking a list reads thousands of them.
+    if (std::abs(value) < 1e15 && value == std::trunc(value))
+        return QString::number(static_cast<qint64>(value));
     QString s = QString::number(value, 'g', 15);
     if (const qsizetype e = s.indexOf(QLatin1Char('e')); e >= 0)
         s[e] = QLatin1Char('E');
