@@ -213,6 +213,25 @@ TEST_F(ViewTest, ModelFollowsBookSignals) {
     EXPECT_EQ(view->model()->data(at(7, 4)).toString(), QStringLiteral("1"));
 }
 
+TEST_F(ViewTest, HeadersAreAsWideAndHighAsQtMakesThemForTheirLabels) {
+    QHeaderView *headers[] = {view->grid()->horizontalHeader(), view->grid()->verticalHeader()};
+    const auto expectAsQt = [&] {
+        for (QHeaderView *h : headers) {
+            QHeaderView plain(h->orientation());
+            plain.setModel(view->model());
+            plain.setFont(h->font());
+            EXPECT_EQ(h->sizeHint(), plain.sizeHint()) << h->orientation();
+        }
+    };
+    expectAsQt();
+    // A larger default font makes larger labels: no size measured for the old font stays.
+    const QSize before = headers[1]->sizeHint();
+    book.SetDefaultFontSize(20);
+    ASSERT_EQ(view->grid()->font().pointSize(), 20);
+    EXPECT_GT(headers[1]->sizeHint().width(), before.width());
+    expectAsQt();
+}
+
 TEST_F(ViewTest, ColumnWidthsRowHeightsAndTheLastRow) {
     vireth::Sheet &sheet = book.workbook().sheet(0);
     vireth::ColumnInfo wide;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -60,6 +61,54 @@ public:
     }
 };
 
+// Qt sizes a header from the labels of its first and last hundred sections, each measured by laying
+// out its text, and measures them all again whenever it drops its cached size, which a start alone does
+// several times (the model set, the window polished and shown). A sheet's labels (row numbers, column
+// letters) stay what they were: each is measured once for the header's font and style.
+class SheetHeader : public QHeaderView {
+public:
+    explicit SheetHeader(Qt::Orientation orientation, QWidget *parent) : QHeaderView(orientation, parent) {
+        // As QTableView's own headers.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override {
+        const QAbstractItemModel *m = model();
+        // A size, font or icon of the model's own for a section is measured as Qt does.
+        if (!m || m->headerData(logicalIndex, orientation(), Qt::SizeHintRole).isValid() ||
+            m->headerData(logicalIndex, orientation(), Qt::FontRole).isValid() ||
+            m->headerData(logicalIndex, orientation(), Qt::DecorationRole).isValid())
+            return QHeaderView::sectionSizeFromContents(logicalIndex);
+        const Measure now{font(), logicalDpiY(), style(), isSortIndicatorShown()};
+        // Sized to contents, every label of the sheet would pass through here: the cache stays small.
+        if (!(now == measure_) || sizes_.size() > 1024) {
+            sizes_.clear();
+            measure_ = now;
+        }
+        const QString label = m->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+        const auto known = sizes_.constFind(label);
+        if (known != sizes_.constEnd())
+            return known.value();
+        const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        sizes_.insert(label, size);
+        return size;
+    }
+
+private:
+    // What a label's size depends on besides its text.
+    struct Measure {
+        QFont font;
+        int dpi = 0;
+        const QStyle *style = nullptr;
+        bool sortIndicator = false;
+        bool operator==(const Measure &) const = default;
+    };
+    mutable Measure measure_;
+    mutable QHash<QString, QSize> sizes_;
+};
+
 } // namespace
 
 TF1BookGrid::TF1BookGrid(TF1Book *book, QWidget *parent) : QTableView(parent), book_(book) {
@@ -67,6 +116,8 @@ TF1BookGrid::TF1BookGrid(TF1Book *book, QWidget *parent) : QTableView(parent), b
                     QAbstractItemView::EditKeyPressed);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setTabKeyNavigation(true);
+    setHorizontalHeader(new SheetHeader(Qt::Horizontal, this));
+    setVerticalHeader(new SheetHeader(Qt::Vertical, this));
     // 65,536 rows scroll smoothly only when the view need not measure each of them.
     verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -140,6 +191,9 @@ TF1BookView::TF1BookView(TF1Book *book, QWidget *parent) : QWidget(parent), book
 
     grid_ = new TF1BookGrid(book, this);
     grid_->setObjectName(QStringLiteral("Grid"));
+    // The font and default sizes first: the model's 65,536 rows and 256 columns are then created at
+    // their size, rather than created at Qt's and each resized again.
+    applyLayout();
     grid_->setModel(model_);
 
     auto *layout = new QVBoxLayout(this);
