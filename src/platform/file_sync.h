@@ -13,6 +13,8 @@ namespace vireth {
 
 // false when the data could not be forced to the disk.
 bool SyncFile(QFileDevice &file);
+// The same for the handle of an open file (QFileDevice::handle()).
+bool SyncFileHandle(int handle);
 // false (and error set) when the folder holding path could not be synced.
 bool SyncFolderOf(const QString &path, QString *error = nullptr);
 

@@ -11,8 +11,11 @@
 namespace vireth {
 
 bool SyncFile(QFileDevice &file) {
-    const int fd = file.handle();
-    return fd >= 0 && ::fsync(fd) == 0;
+    return SyncFileHandle(file.handle());
+}
+
+bool SyncFileHandle(int handle) {
+    return handle >= 0 && ::fsync(handle) == 0;
 }
 
 bool SyncFolderOf(const QString &path, QString *error) {

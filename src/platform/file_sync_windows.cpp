@@ -8,7 +8,10 @@
 namespace vireth {
 
 bool SyncFile(QFileDevice &file) {
-    const int fd = file.handle();
+    return SyncFileHandle(file.handle());
+}
+
+bool SyncFileHandle(int fd) {
     if (fd < 0)
         return false;
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));

@@ -1,16 +1,12 @@
 #include "timing_link/timing_journal.h"
 
-#include "platform/file_sync.h"
-
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace vireth {
 
@@ -224,10 +220,15 @@ TimingJournal::TimingJournal(const QString &folder, Clock clock, QObject *parent
     m_syncTimer->setSingleShot(true);
     m_syncTimer->setInterval(SyncDelayMs);
     connect(m_syncTimer, &QTimer::timeout, this, &TimingJournal::Sync);
+    m_syncer = std::make_unique<BackgroundSync>([this](const QString &reason) {
+        // From the syncing thread to the journal's; dropped if the journal is gone by then.
+        QMetaObject::invokeMethod(this, [this, reason] { fail(reason); }, Qt::QueuedConnection);
+    });
 }
 
 TimingJournal::~TimingJournal() {
-    Sync();
+    SyncNow();
+    m_syncer.reset();
 }
 
 bool TimingJournal::Open() {
@@ -239,7 +240,8 @@ bool TimingJournal::IsOpen() const {
 }
 
 bool TimingJournal::openFor(const QDate &day) {
-    Sync();
+    // The file is closed below: its sync must have ended.
+    SyncNow();
     m_file.reset();
     m_dirty = false;
     m_day = day;
@@ -303,8 +305,12 @@ void TimingJournal::Sync() {
         return;
     m_syncTimer->stop();
     m_dirty = false;
-    if (!SyncFile(*m_file))
-        fail(QString::fromLocal8Bit(std::strerror(errno)));
+    m_syncer->Request(m_file->handle());
+}
+
+void TimingJournal::SyncNow() {
+    Sync();
+    m_syncer->Wait();
 }
 
 void TimingJournal::fail(const QString &reason) {

@@ -15,6 +15,8 @@
 // record and the file reads line by line. A file cut off inside a record (a power cut) still reads: the
 // cut record gives the bytes that are whole, and the next run starts on a fresh line.
 
+#include "platform/background_sync.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -70,6 +72,7 @@ QByteArray JournalBytes(const JournalContents &contents, int fromMsOfDay = 0);
 // Appends to the day's journal in a folder. Every append is written through to the operating system at
 // once (a killed program loses nothing); the file is synced to the disk within SyncDelayMs of a write and
 // whenever Sync() is called (after a line that wrote a result), so a power cut loses at most that second.
+// The sync itself runs on a thread of its own: the line's handling goes on while the disk works.
 class TimingJournal : public QObject {
     Q_OBJECT
 public:
@@ -90,8 +93,11 @@ public:
     void Append(const QByteArray &bytes);
     // A '#' note line with the time (a port opened, the program started).
     void AppendNote(const QString &text);
-    // Pushes what has been written to the disk; nothing to do when nothing was written since.
+    // Has what has been written pushed to the disk, without waiting for it; nothing to do when nothing
+    // was written since.
     void Sync();
+    // Sync(), and returns once the disk has it.
+    void SyncNow();
     bool SyncPending() const { return m_dirty; }
 
 signals:
@@ -111,6 +117,8 @@ private:
     QString m_error;
     std::unique_ptr<QFile> m_file;
     QTimer *m_syncTimer;
+    // Declared after the file: it goes first, finishing its sync while the file is still open.
+    std::unique_ptr<BackgroundSync> m_syncer;
     bool m_dirty = false;
     bool m_failing = false;
 };
