@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
+#include <QScopeGuard>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -139,13 +140,20 @@ void TForm1::RunFormCreate(QObject *Sender) {
 // Logs
 
 void TForm1::AddLogLine(const QString &line) {
-    QString shown = line;
-    shown.replace(QLatin1Char('\r'), QChar(vireth::ShownCarriageReturn));
+    AddLogLines(QStringList{line});
+}
+
+void TForm1::AddLogLines(const QStringList &lines) {
+    if (lines.isEmpty())
+        return;
+    QStringList shown = lines;
+    for (QString &line : shown)
+        line.replace(QLatin1Char('\r'), QChar(vireth::ShownCarriageReturn));
     vireth::AppendToMemo(LogMemo, shown);
     if (!FActivityLog)
         FActivityLog = std::make_unique<vireth::LiveLogFile>(
             vireth::LogFilePath(GetUserDocumentsDir(), vireth::ActivityLogFileName));
-    FActivityLog->Append(line);
+    FActivityLog->Append(lines);
 }
 
 void TForm1::AddZivLogLine(const QString &line) {
@@ -882,7 +890,13 @@ void TForm1::SortDataBClick(QObject *Sender) {
     const vireth::ColumnLayout layout = vireth::ReadColumnLayout(*this);
     // The operator's selection stays on the competitor it was on, wherever the sort moves the row.
     const vireth::SelectedCompetitor selected = vireth::SelectedCompetitorOf(*Data, layout.startNumber);
-    vireth::SortAndRank(*Data, layout, formats, [this](const QString &line) { AddLogLine(line); });
+    // A sort logs a line per ranked competitor; they go to the log together when it ends (or fails), in one
+    // write instead of a thousand on the way of every finish to the disk.
+    QStringList lines;
+    {
+        const auto logLines = qScopeGuard([&] { AddLogLines(lines); });
+        vireth::SortAndRank(*Data, layout, formats, [&lines](const QString &line) { lines << line; });
+    }
     vireth::Reselect(*Data, layout.startNumber, selected);
 }
 

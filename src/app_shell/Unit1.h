@@ -160,6 +160,8 @@ public:
 
     // ---- Logs: one complete line at the end of the memo.
     void AddLogLine(const QString &line);
+    // Lines logged together (a sort's), in one write to the log file.
+    void AddLogLines(const QStringList &lines);
     void AddZivLogLine(const QString &line);
     static QStringList MemoLines(const QPlainTextEdit *memo);
 

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 
 #include <utility>
 
@@ -107,12 +108,24 @@ void FinishActions::trySave(bool retry) {
     QByteArray file;
     if (!target.isEmpty() && SerializeStartList(*FForm.Data, target, &file, &reason)) {
         FWriter->Submit(target, std::move(file), FForm.Data->ChangeCount(), retry ? ListRetry : ListSave);
+        // The cell editor, if one is open, goes on showing what is typed.
+        QList<QWidget *> held;
+        held << FForm.LogMemo;
+        if (!SheetGridIsEditing(FForm.DataView))
+            held << FForm.DataView;
+        FScreenHold.Hold(held);
         return;
     }
     saveFailed(target, reason, retry);
 }
 
 void FinishActions::SaveReported(const SaveOutcome &outcome) {
+    outcomeReported(outcome);
+    if (!FWriter->Busy())
+        FScreenHold.Release();
+}
+
+void FinishActions::outcomeReported(const SaveOutcome &outcome) {
     if (outcome.purpose == CopyBesideLogs) {
         copyReported(outcome.ok, outcome.reason);
         return;

@@ -6,11 +6,14 @@
 //   - the sort keeps the operator's selection on the same competitor, wherever the row moves;
 //   - the save hands the file's bytes to a writer thread (results_sheet/save_writer.h) and returns: the
 //     "File saved:" line, the saved time on the main page and the cleared modified mark follow once the
-//     file is on disk, and the mark is cleared only if nothing changed since the bytes were taken;
+//     file is on disk, and the mark is cleared only if nothing changed since the bytes were taken; the grid
+//     and the log memo repaint once it is there too (screen_hold.h);
 //   - a save that fails opens no box: the main page's alert strip shows the reason and the file name until
 //     a save succeeds, the sheet stays modified, the save is retried on a timer and after every later
 //     finish, and each time a copy of the results is written beside the logs, named after the list.
 // "Save File" pressed by the operator goes through the operator's save (data_file.h) with its boxes.
+
+#include "app_shell/screen_hold.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -73,6 +76,7 @@ private:
     void trySave(bool retry = false);
     void saveFailed(const QString &target, const QString &reason, bool retry);
     void copyReported(bool written, const QString &reason);
+    void outcomeReported(const SaveOutcome &outcome);
 
     TForm1 &FForm;
     QTimer FEditWait;
@@ -83,6 +87,7 @@ private:
     bool FFailing = false;
     QString FLastReason;
     QString FFailedTarget;
+    ScreenHold FScreenHold;
     std::unique_ptr<SaveWriter> FWriter;
 };
 

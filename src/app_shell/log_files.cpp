@@ -71,9 +71,13 @@ bool LiveLogFile::Open() {
 }
 
 bool LiveLogFile::Append(const QString &line) {
+    return Append(QStringList{line});
+}
+
+bool LiveLogFile::Append(const QStringList &lines) {
     if (!Open())
         return false;
-    const QByteArray bytes = LogFileBytes({line});
+    const QByteArray bytes = LogFileBytes(lines);
     if (m_file->write(bytes) != bytes.size()) {
         m_failed = true;
         m_error = m_file->errorString();

@@ -48,6 +48,8 @@ public:
 
     bool Open();
     bool Append(const QString &line);
+    // The lines in one write: a sort logs a line per ranked competitor.
+    bool Append(const QStringList &lines);
 
     const QString &Path() const { return m_path; }
     bool Failed() const { return m_failed; }

@@ -14,7 +14,7 @@ public:
         setObjectName(Name);
         m_flush.setSingleShot(true);
         m_flush.setInterval(0);
-        connect(&m_flush, &QTimer::timeout, this, &MemoFeed::flush);
+        connect(&m_flush, &QTimer::timeout, this, &MemoFeed::flushWhenShown);
     }
 
     static MemoFeed *of(const QPlainTextEdit *memo) {
@@ -22,10 +22,20 @@ public:
         return static_cast<MemoFeed *>(memo->findChild<QObject *>(Name, Qt::FindDirectChildrenOnly));
     }
 
-    void add(const QString &line) {
-        m_pending << line;
+    void add(const QStringList &lines) {
+        m_pending << lines;
         if (!m_flush.isActive())
-            m_flush.start();
+            m_flush.start(0);
+    }
+
+    // While the memo's repainting is held (screen_hold.h), laying out its lines would take the processor
+    // from the save that holds it: they wait.
+    void flushWhenShown() {
+        if (!m_memo->updatesEnabled()) {
+            m_flush.start(HeldRetryMs);
+            return;
+        }
+        flush();
     }
 
     void flush() {
@@ -41,6 +51,7 @@ public:
     }
 
 private:
+    static constexpr int HeldRetryMs = 5;
     static inline const QString Name = QStringLiteral("vireth_memo_feed");
     QPlainTextEdit *m_memo;
     QStringList m_pending;
@@ -50,10 +61,14 @@ private:
 } // namespace
 
 void AppendToMemo(QPlainTextEdit *memo, const QString &line) {
+    AppendToMemo(memo, QStringList{line});
+}
+
+void AppendToMemo(QPlainTextEdit *memo, const QStringList &lines) {
     MemoFeed *feed = MemoFeed::of(memo);
     if (!feed)
         feed = new MemoFeed(memo);
-    feed->add(line);
+    feed->add(lines);
 }
 
 void FlushMemo(const QPlainTextEdit *memo) {

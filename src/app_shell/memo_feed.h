@@ -5,6 +5,7 @@
 // once, independently of this.
 
 #include <QString>
+#include <QStringList>
 
 class QPlainTextEdit;
 
@@ -12,6 +13,7 @@ namespace vireth {
 
 // Queues line for memo (shown by the next turn of the event loop, or by FlushMemo).
 void AppendToMemo(QPlainTextEdit *memo, const QString &line);
+void AppendToMemo(QPlainTextEdit *memo, const QStringList &lines);
 // Shows what is queued for memo now.
 void FlushMemo(const QPlainTextEdit *memo);
 

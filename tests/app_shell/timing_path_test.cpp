@@ -7,7 +7,9 @@
 #include "app_shell/finish_actions.h"
 #include "app_shell/list_status.h"
 #include "app_shell/log_files.h"
+#include "app_shell/memo_feed.h"
 #include "app_shell/results_window.h"
+#include "app_shell/screen_hold.h"
 #include "app_shell/sheet_grid.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
@@ -482,6 +484,47 @@ TEST_F(TimingPath, TheOperatorsSaveAndTheCloseWaitForTheSaveOnItsWay) {
         EXPECT_EQ(Log().filter(QStringLiteral("File saved: ")).size(), c.close ? 1 : 2);
         form.reset();
     }
+}
+
+// While the save after a finish is on its way to the disk the grid and the log memo do not repaint, so the
+// writer has the processor; they repaint when it is on disk, and a disk that hangs does not freeze them.
+TEST_F(TimingPath, TheGridAndTheLogRepaintOnceTheSaveIsOnDiskOrAfterAGlance) {
+    TForm1 &f = Start(false);
+    f.Data->SetTextRC(Row(*f.Data, 3), kRider, QStringLiteral("Saved"));
+    f.Finish->SaveAfterFinish();
+    EXPECT_FALSE(f.DataView->updatesEnabled());
+    EXPECT_FALSE(f.LogMemo->updatesEnabled());
+    f.Finish->WaitForSaves();
+    EXPECT_TRUE(f.DataView->updatesEnabled()) << "the file is on disk: the screen follows at once";
+    EXPECT_TRUE(f.LogMemo->updatesEnabled());
+
+    HeldDisk disk;
+    HoldDisk(f, disk);
+    f.Data->SetTextRC(Row(*f.Data, 4), kRider, QStringLiteral("Held"));
+    f.Finish->SaveAfterFinish();
+    ASSERT_TRUE(disk.waitEntered(1));
+    EXPECT_FALSE(f.DataView->updatesEnabled());
+    EXPECT_TRUE(WaitFor([&] { return f.DataView->updatesEnabled() && f.LogMemo->updatesEnabled(); }, 5000))
+        << "a disk that does not answer keeps the screen held";
+    EXPECT_FALSE(Log().contains(QStringLiteral("File saved: ") + listPath + QStringLiteral(" ")));
+    disk.open();
+    f.Finish->WaitForSaves();
+    EXPECT_EQ(RiderOnDisk(4), "Held");
+}
+
+TEST_F(TimingPath, HeldMemoLinesWaitAndAWidgetStoppedByOthersStaysTheirs) {
+    QPlainTextEdit memo;
+    QWidget stoppedElsewhere;
+    stoppedElsewhere.setUpdatesEnabled(false);
+    vireth::ScreenHold hold(60000);
+    hold.Hold({&memo, &stoppedElsewhere});
+    vireth::AppendToMemo(&memo, QStringList{QStringLiteral("Adding Ranks:"), QStringLiteral("1")});
+    PumpFor(20);
+    EXPECT_TRUE(memo.document()->toPlainText().isEmpty()) << "laid out while the save needs the processor";
+    hold.Release();
+    EXPECT_TRUE(WaitFor([&] { return memo.document()->toPlainText() == QStringLiteral("Adding Ranks:\n1"); }));
+    EXPECT_FALSE(stoppedElsewhere.updatesEnabled());
+    EXPECT_FALSE(hold.Holding());
 }
 
 } // namespace
