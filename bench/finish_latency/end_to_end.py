@@ -4,7 +4,8 @@ pseudo-terminal of ziv-sim, a start list of COMPETITORS rows opened on its comma
 sort and save on. For each finish, the time from ziv-sim writing the line that makes the program act (the
 second finish line) to the new file appearing under the list's name (its rename into place), both on the
 monotonic clock. Beside it, in the same run, the floor: writing the same bytes to a temporary file,
-syncing, renaming and syncing the folder.
+syncing, renaming and syncing the folder, once in the pause after each finish (the disk and the machine
+as the program's own save found them), and back to back after the run.
 
   bench/finish_latency/end_to_end.py BUILD_DIR [--competitors N] [--finishes K] [--shared DIR]
 
@@ -69,24 +70,26 @@ def scenario(finishes):
     return "\n".join(lines) + "\n", writing
 
 
-def floor_ms(path, repeats=15):
-    """Write + sync + rename + folder sync of the bytes of path, median in milliseconds."""
+def floor_once(path):
+    """Write + sync + rename + folder sync of the bytes of path, in milliseconds."""
     data = open(path, "rb").read()
     folder = os.path.dirname(path)
-    times = []
-    for _ in range(repeats):
-        t0 = time.monotonic()
-        tmp = os.path.join(folder, "floor.tmp")
-        with open(tmp, "wb") as f:
-            f.write(data)
-            f.flush()
-            os.fsync(f.fileno())
-        os.rename(tmp, os.path.join(folder, "floor.xls"))
-        dfd = os.open(folder, os.O_RDONLY)
-        os.fsync(dfd)
-        os.close(dfd)
-        times.append((time.monotonic() - t0) * 1000)
-    return statistics.median(times)
+    t0 = time.monotonic()
+    tmp = os.path.join(folder, "floor.tmp")
+    with open(tmp, "wb") as f:
+        f.write(data)
+        f.flush()
+        os.fsync(f.fileno())
+    os.rename(tmp, os.path.join(folder, "floor.xls"))
+    dfd = os.open(folder, os.O_RDONLY)
+    os.fsync(dfd)
+    os.close(dfd)
+    return (time.monotonic() - t0) * 1000
+
+
+def floor_ms(path, repeats=15):
+    """floor_once back to back, median."""
+    return statistics.median(floor_once(path) for _ in range(repeats))
 
 
 def main():
@@ -129,13 +132,22 @@ def main():
     simp.stdout.readline()  # the pseudo-terminal's path
     prog = subprocess.Popen([program, startlist], env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
-    sent, saved = {}, []
+    sent, saved, floors = {}, [], []
+    floor_at = None
     total = writing[-1] + 2
     deadline = time.monotonic() + 5 + total * 0.1 + a.finishes * 0.6 + 30
     while len(sent) < total and time.monotonic() < deadline:
-        ready, _, _ = select.select([simp.stdout, watch.fd], [], [], 0.5)
+        wait = 0.5 if floor_at is None else max(0.0, min(0.5, floor_at - time.monotonic()))
+        ready, _, _ = select.select([simp.stdout, watch.fd], [], [], wait)
+        if floor_at is not None and time.monotonic() >= floor_at:
+            # In the pause after a finish, well clear of the program's own save.
+            floors.append(floor_once(startlist))
+            floor_at = None
         if watch.fd in ready:
-            saved += watch.read()
+            new = watch.read()
+            saved += new
+            if new:
+                floor_at = new[-1] + 0.25
         if simp.stdout in ready:
             line = simp.stdout.readline().split()
             if len(line) == 3 and line[0] == "sent":
@@ -156,15 +168,19 @@ def main():
         after = [t for t in saved if t >= sent[n]]
         if after and after[0] - sent[n] < 0.5:
             latencies.append((after[0] - sent[n]) * 1000)
-    floor = floor_ms(startlist)
+    back_to_back = floor_ms(startlist)
     print("%d competitors, %d finishes: %d saved after their writing line" %
           (a.competitors, a.finishes, len(latencies)))
-    if latencies:
+    if latencies and floors:
+        floor = statistics.median(floors)
         print("writing line sent -> new file in place: median %.1f ms, min %.1f, max %.1f (%s)" %
               (statistics.median(latencies), min(latencies), max(latencies),
                " ".join("%.1f" % x for x in latencies)))
-        print("floor (write + sync + rename + folder sync of the same bytes): median %.1f ms; ratio %.1fx" %
-              (floor, statistics.median(latencies) / floor))
+        print("floor, write + sync + rename + folder sync of the same bytes, in the pause after each finish: "
+              "median %.1f ms (%s); ratio %.1fx" %
+              (floor, " ".join("%.1f" % x for x in floors), statistics.median(latencies) / floor))
+        print("the same back to back after the run: median %.1f ms" % back_to_back)
+        print("load average (1 min) at the end: %.2f" % os.getloadavg()[0])
     return 0 if len(latencies) == a.finishes else 1
 
 
