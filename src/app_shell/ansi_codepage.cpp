@@ -15,6 +15,11 @@ constexpr char16_t High[32] = {
 QByteArray EncodeWindows1252(const QString &text) {
     QByteArray out;
     out.reserve(text.size());
+    AppendWindows1252(out, text);
+    return out;
+}
+
+void AppendWindows1252(QByteArray &out, QStringView text) {
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
@@ -30,7 +35,6 @@ QByteArray EncodeWindows1252(const QString &text) {
         }
         out.append(byte);
     }
-    return out;
 }
 
 QString DecodeWindows1252(const QByteArray &bytes) {

@@ -9,6 +9,8 @@ namespace vireth {
 
 // Characters outside Windows-1252 become '?'.
 QByteArray EncodeWindows1252(const QString &text);
+// The same, appended to out.
+void AppendWindows1252(QByteArray &out, QStringView text);
 QString DecodeWindows1252(const QByteArray &bytes);
 
 } // namespace vireth

@@ -9,10 +9,20 @@
 namespace vireth {
 
 QByteArray LogFileBytes(const QStringList &lines) {
+    // A sort logs a line per ranked competitor: one buffer for all of them.
+    qsizetype size = 0;
+    for (const QString &line : lines)
+        size += line.size() + 2;
     QByteArray bytes;
-    for (QString line : lines) {
-        line.replace(QChar(ShownCarriageReturn), QLatin1Char('\r'));
-        bytes += EncodeWindows1252(line);
+    bytes.reserve(size);
+    for (const QString &line : lines) {
+        if (line.contains(QChar(ShownCarriageReturn))) {
+            QString plain = line;
+            plain.replace(QChar(ShownCarriageReturn), QLatin1Char('\r'));
+            AppendWindows1252(bytes, plain);
+        } else {
+            AppendWindows1252(bytes, line);
+        }
         bytes += "\r\n";
     }
     return bytes;

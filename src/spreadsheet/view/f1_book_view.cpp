@@ -334,8 +334,14 @@ void TF1BookView::updateEditBar() {
         editBar_->clear();
         return;
     }
-    reference_->setText(TF1BookModel::columnName(cur.column() + 1) + QString::number(cur.row() + 1));
-    editBar_->setText(model_->editText(cur.row() + 1, cur.column() + 1));
+    // A sort moves the selection and rewrites cells, and the bar is told each time, mostly with the text
+    // it shows: laying that out again costs more than the rest of the change.
+    const QString reference = TF1BookModel::columnName(cur.column() + 1) + QString::number(cur.row() + 1);
+    if (reference_->text() != reference)
+        reference_->setText(reference);
+    const QString text = model_->editText(cur.row() + 1, cur.column() + 1);
+    if (editBar_->text() != text)
+        editBar_->setText(text);
 }
 
 void TF1BookView::commitEditBar() {
