@@ -7,6 +7,7 @@
 #include "app_shell/control_fit.h"
 #include "app_shell/exception_box.h"
 #include "app_shell/finish_actions.h"
+#include "app_shell/font_when_shown.h"
 #include "app_shell/language_file.h"
 #include "app_shell/list_status.h"
 #include "app_shell/log_files.h"
@@ -441,10 +442,10 @@ void TForm1::SetPanelFonts(int headerSize) {
     set(CompetitorL, valueSize, courier);
     set(HL, 12);
     set(HorseL, valueSize, courier);
-    QFont memoFont = ZIVMemo->font();
+    QFont memoFont = vireth::FontWhenShown(ZIVMemo);
     memoFont.setFamily(courier);
     memoFont.setStyleHint(QFont::Monospace);
-    ZIVMemo->setFont(memoFont);
+    vireth::SetFontWhenShown(ZIVMemo, memoFont);
 }
 
 void TForm1::ApplyCaption() {

@@ -4,6 +4,7 @@
 #include "app_shell/Unit1.h"
 #include "app_shell/alert_strip.h"
 #include "app_shell/competitor_panel.h"
+#include "app_shell/font_when_shown.h"
 #include "app_shell/list_status.h"
 #include "app_shell/log_files.h"
 #include "app_shell/port_list.h"
@@ -255,7 +256,7 @@ void TForm1::CreateControls() {
     SetAnchors(LogMemo, vireth::AllAnchors);
     ZIVMemo = Place(new QPlainTextEdit(SettingsSheet), "ZIVMemo", 9, 415, 201, 150);
     ZIVMemo->setToolTip(QStringLiteral("Protocol of ZIV Interface"));
-    ZIVMemo->setFont(QFont(QStringLiteral("Courier New"), 8));
+    vireth::SetFontWhenShown(ZIVMemo, QFont(QStringLiteral("Courier New"), 8));
     SetAnchors(ZIVMemo, Anchors(Anchor::Left) | Anchor::Top | Anchor::Bottom);
     for (QPlainTextEdit *memo : {LogMemo, ZIVMemo}) {
         memo->setLineWrapMode(QPlainTextEdit::NoWrap);

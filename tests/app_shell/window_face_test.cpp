@@ -7,6 +7,7 @@
 #include "app_shell/alert_strip.h"
 #include "app_shell/competitor_panel.h"
 #include "app_shell/control_fit.h"
+#include "app_shell/font_when_shown.h"
 #include "app_shell/list_status.h"
 #include "app_shell/results_window.h"
 #include "app_shell/window_placement.h"
@@ -22,6 +23,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -367,6 +369,45 @@ std::optional<TextRoom> RoomOf(QWidget *w) {
     if (auto *l = qobject_cast<QLabel *>(w); l && !qobject_cast<vireth::ElidingLabel *>(l))
         return TextRoom{l->fontMetrics().horizontalAdvance(l->text()), l->width()};
     return std::nullopt;
+}
+
+TEST(FontWhenShown, HiddenControlTakesTheLastFontSetWhenFirstShown) {
+    shell_test::App();
+    QWidget page;
+    page.setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
+    auto *memo = new QPlainTextEdit(&page);
+    QFont first(QStringLiteral("Courier New"), 9);
+    QFont last = first;
+    last.setPointSize(11);
+    vireth::SetFontWhenShown(memo, first);
+    vireth::SetFontWhenShown(memo, last);
+    EXPECT_EQ(memo->font().pointSize(), 8) << "not shown yet: the font waits";
+    EXPECT_EQ(vireth::FontWhenShown(memo), last);
+
+    page.show();
+    EXPECT_EQ(memo->font().family(), QStringLiteral("Courier New"));
+    EXPECT_EQ(memo->font().pointSize(), 11);
+    EXPECT_EQ(vireth::FontWhenShown(memo), memo->font());
+    // Shown, a font is set at once; hidden again, the one it has stays until another is set.
+    QFont shown = last;
+    shown.setPointSize(14);
+    vireth::SetFontWhenShown(memo, shown);
+    EXPECT_EQ(memo->font().pointSize(), 14);
+    page.hide();
+    page.show();
+    EXPECT_EQ(memo->font().pointSize(), 14);
+}
+
+TEST_F(WindowFace, DisplayBoardMemoHasItsFaceWhenItIsShown) {
+    Store(key::DebugEnable, 1);
+    TForm1 &f = Start();
+    ASSERT_FALSE(f.ZIVMemo->isVisible()) << "the start shows the main page";
+    EXPECT_EQ(vireth::FontWhenShown(f.ZIVMemo).family(), QStringLiteral("Courier New"));
+    f.PageControl1->setCurrentWidget(f.SettingsSheet);
+    ASSERT_TRUE(f.ZIVMemo->isVisible());
+    EXPECT_EQ(f.ZIVMemo->font().family(), QStringLiteral("Courier New"));
+    EXPECT_EQ(f.ZIVMemo->font().styleHint(), QFont::Monospace);
+    EXPECT_EQ(f.ZIVMemo->font().pointSize(), 8);
 }
 
 TEST_F(WindowFace, EveryShippedLanguageFitsTheDesignSize) {
