@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Ten starts in a row under a real window manager (openbox on Xvfb) keep the window's place: the place
+# stored at each close is the one the start was given, with no creep of the frame's width or its title
+# bar from start to start. Each start is ended as the desktop ends it (SIGTERM), which runs the normal
+# close. Where the framed window showed is printed beside it.
+#   placement_under_window_manager.sh PROGRAM
+# Exit 77 (skipped) when Xvfb, openbox, xdotool or the X utilities are not installed.
+set -euo pipefail
+program=$1
+for tool in Xvfb openbox xdotool xdpyinfo xwininfo xprop; do
+    command -v "$tool" > /dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+
+display=
+for n in $(seq 150 199); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=:$n; break; fi
+done
+[ -n "$display" ] || { echo "no free X display number"; exit 1; }
+work=$(mktemp -d -t vireth-placement.XXXXXX)
+xvfb_pid= wm_pid= program_pid=
+cleanup() {
+    for p in $program_pid $wm_pid $xvfb_pid; do kill "$p" 2> /dev/null || true; done
+    wait 2> /dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 100); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
+openbox > "$work/openbox.log" 2>&1 &
+wm_pid=$!
+sleep 1
+
+mkdir -p "$work/home" "$work/config" "$work/docs" "$work/ports"
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DOCUMENTS_DIR=$work/docs VIRETH_PORT_DIR=$work/ports
+export QT_QPA_PLATFORM=xcb LC_ALL=C LANG=C
+unset QT_SCALE_FACTOR
+settings=$work/config/TORVALO/Vireth.conf
+
+# No port (so no box stands in front of the window), no language file to look for, and a place away from
+# the screen's edges, as an operator leaves it.
+mkdir -p "$(dirname "$settings")"
+printf '[Settings]\nCom%%20Port=0\nLanguage%%20File=\nWindow%%20Top=120\nWindow%%20Left=200\n' > "$settings"
+printf 'Window%%20Width=900\nWindow%%20Height=600\nWindow%%20State=0\n' >> "$settings"
+
+stored_place() {
+    local key out=
+    for key in Top Left Width Height State; do
+        out+="$(grep -m1 "^Window%20$key=" "$settings" | cut -d= -f2) "
+    done
+    echo "$out"
+}
+
+places=()
+shown=()
+for start in $(seq 10); do
+    "$program" > "$work/out.log" 2>&1 &
+    program_pid=$!
+    window=
+    for _ in $(seq 150); do
+        window=$(xdotool search --onlyvisible --pid "$program_pid" --name '^Torvalo Vireth' 2> /dev/null | head -1 || true)
+        [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || { echo "start $start: the window did not show"; cat "$work/out.log"; exit 1; }
+    # Where the window settles once the window manager has framed and placed it (framed, and the same
+    # for 1 s).
+    settled= last= same=0
+    for _ in $(seq 50); do
+        sleep 0.2
+        now=
+        # Framed: the window manager has told the window the size of its frame.
+        if xprop -id "$window" _NET_FRAME_EXTENTS 2> /dev/null | grep -q '='; then
+            now=$(xwininfo -id "$window" 2> /dev/null | grep -E 'Absolute upper-left|Width|Height' | tr -s ' \n' ' ')
+        fi
+        if [ -n "$now" ] && [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; fi
+        last=$now
+        if [ $same -ge 5 ]; then settled=$now; break; fi
+    done
+    [ -n "$settled" ] || { echo "start $start: the window did not settle (last seen $last)"; exit 1; }
+    shown+=("$settled")
+    kill -TERM "$program_pid"
+    wait "$program_pid" || { echo "start $start: the program did not end cleanly"; exit 1; }
+    program_pid=
+    places+=("$(stored_place)")
+done
+
+status=0
+for start in $(seq 2 10); do
+    i=$((start - 1))
+    if [ "${places[$i]}" != "${places[0]}" ]; then
+        echo "start $start moved the window: stored ${places[$i]}(after start 1: ${places[0]})"
+        status=1
+    fi
+done
+echo "stored after each start: ${places[*]}"
+printf 'shown: %s\n' "${shown[@]}"
+exit $status
