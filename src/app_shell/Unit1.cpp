@@ -46,6 +46,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <system_error>
 
 namespace key = vireth::settings;
 using vireth::IDYES;
@@ -63,6 +64,17 @@ QString ProgramDir() {
 } // namespace
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent) {
+    // Listing the serial ports reads the system's device tree (some 15 ms): it runs beside the building
+    // of the controls, and the start waits for it only where the port list is filled. (Without a thread
+    // to spare, the start lists them itself.)
+    try {
+        FPortNamesAtStart = std::async(std::launch::async, [] {
+            QStringList names;
+            vireth::EnumComDevices(names);
+            return names;
+        });
+    } catch (const std::system_error &) {
+    }
     FPlacement = new vireth::WindowPlacement(this);
     CreateControls();
     Finish = new vireth::FinishActions(*this);
@@ -299,7 +311,10 @@ void TForm1::FormCreate(QObject *Sender) {
     TimingPort->SetPacketSize(1);
     OpenJournal();
     TimingPort->SetJournal(Journal.get());
-    vireth::EnumComDevices(portNames);
+    if (FPortNamesAtStart.valid())
+        portNames = FPortNamesAtStart.get();
+    else
+        vireth::EnumComDevices(portNames);
     // Sorted as text, as the operator reads them: COM10 before COM2.
     portNames = vireth::SortedPortNames(portNames);
 

@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <future>
 #include <memory>
 
 class QCheckBox;
@@ -261,6 +262,8 @@ private:
     std::unique_ptr<vireth::LiveLogFile> FActivityLog;
     std::unique_ptr<vireth::LiveLogFile> FZivLog;
     vireth::PortRecovery *FPortRecovery = nullptr;
+    // The system's serial ports, listed while the window builds its controls (taken by the start).
+    std::future<QStringList> FPortNamesAtStart;
     QString FShownCaption;
     QRect FNormalBounds;
     bool FPanelAlarm = false;

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include <pty.h>
@@ -176,6 +177,28 @@ TEST_F(TimingPortWindow, ThePortListOffersADevicePluggedInAfterTheStart) {
     form->ZIVCB->hidePopup();
     EXPECT_FALSE(Entries().contains(QStringLiteral("COM12")));
     EXPECT_EQ(form->ZIVCB->currentIndex(), 0);
+}
+
+TEST_F(TimingPortWindow, EachStartListsThePortsPresentThen) {
+    // The stored port present at the start is listed and opened; a restart (a new language) lists the
+    // ports anew, the one added since included and the one pulled since left out.
+    auto five = std::make_unique<Device>(Link(5));
+    Device six(Link(6));
+    ASSERT_TRUE(five->ok() && six.ok());
+    Store(key::ComPort, 6);
+    form = std::make_unique<TForm1>();
+    EXPECT_EQ(Entries(), QStringList({"None", "COM5", "COM6"}));
+    EXPECT_EQ(form->ZIVCB->currentText(), QStringLiteral("COM6"));
+    EXPECT_TRUE(form->TimingPort->ok());
+
+    five.reset();
+    Device seven(Link(7));
+    ASSERT_TRUE(seven.ok());
+    form->SoftRestart(form->Language);
+    EXPECT_EQ(Entries(), QStringList({"None", "COM6", "COM7"}));
+    EXPECT_EQ(form->ZIVCB->currentText(), QStringLiteral("COM6"));
+    EXPECT_TRUE(form->TimingPort->ok());
+    EXPECT_TRUE(boxes->shown().isEmpty());
 }
 
 TEST(PortListEntries, NoneFirstSortedAsTextAndTheSelectionKept) {
