@@ -14,6 +14,8 @@ namespace vireth {
 namespace {
 
 constexpr int UnknownTitleBarHeight = 32;
+constexpr int FrameWaitMs = 50;
+constexpr int MaxFrameWaitTicks = 60;
 
 qint64 Area(const QRect &r) {
     return r.isEmpty() ? 0 : qint64(r.width()) * r.height();
@@ -68,8 +70,26 @@ QRect FitFrameOnScreens(const QRect &frame, const QList<QRect> &screens, const Q
     return r;
 }
 
-WindowPlacement::WindowPlacement(QWidget *window) : QObject(window), m_window(window) {
+WindowPlacement::WindowPlacement(QWidget *window)
+    : QObject(window), m_window(window), m_frameWait(new QTimer(this)) {
     window->installEventFilter(this);
+    m_frameWait->setInterval(FrameWaitMs);
+    connect(m_frameWait, &QTimer::timeout, this, &WindowPlacement::waitForFrame);
+}
+
+// A window manager may activate the window before it tells the frame (Qt then takes the frame for the
+// client area), and placing the framed window sends the window no event when its client area stays
+// where it was asked to be, the frame a title bar higher: so the frame is looked for until it is known,
+// for a few seconds at most.
+void WindowPlacement::waitForFrame() {
+    if (!m_hasTarget || ++m_frameWaitTicks > MaxFrameWaitTicks) {
+        m_frameWait->stop();
+        return;
+    }
+    if (m_window->isVisible() && !FrameMargins(m_window).isNull()) {
+        m_frameWait->stop();
+        KeepOnScreen();
+    }
 }
 
 void WindowPlacement::Restore(QPoint framePosition, QSize clientSize) {
@@ -91,6 +111,8 @@ void WindowPlacement::Restore(QPoint framePosition, QSize clientSize) {
     m_normal = QRect(fitted.topLeft(), m_window->size());
     m_target = fitted.topLeft();
     m_hasTarget = true;
+    m_frameWaitTicks = 0;
+    m_frameWait->start();
 }
 
 void WindowPlacement::Remember() {

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QTimer>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -36,12 +37,16 @@ protected:
 private:
     void Remember();
     void KeepOnScreen();
+    void waitForFrame();
     QWidget *m_window;
     QRect m_normal;
     bool m_checkedFramed = false;
     // Where Restore put the frame, until the framed window has been checked against it.
     QPoint m_target;
     bool m_hasTarget = false;
+    // Looks for the frame after the first show until the window manager has told it.
+    QTimer *m_frameWait;
+    int m_frameWaitTicks = 0;
 };
 
 } // namespace vireth

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Ten starts in a row under a real window manager (openbox on Xvfb) keep the window's place: the place
-# stored at each close is the one the start was given, with no creep of the frame's width or its title
-# bar from start to start. Each start is ended as the desktop ends it (SIGTERM), which runs the normal
-# close. Where the framed window showed is printed beside it.
+# Ten starts in a row under a real window manager (openbox on Xvfb) leave the window where it was: every
+# start shows the framed window at the same place, and the place stored at each close is the one the
+# start was given, with no creep of the frame's width or its title bar. Each start is ended as the
+# desktop ends it (SIGTERM), which runs the normal close.
 #   placement_under_window_manager.sh PROGRAM
 # Exit 77 (skipped) when Xvfb, openbox, xdotool or the X utilities are not installed.
 set -euo pipefail
@@ -90,11 +90,11 @@ done
 status=0
 for start in $(seq 2 10); do
     i=$((start - 1))
-    if [ "${places[$i]}" != "${places[0]}" ]; then
-        echo "start $start moved the window: stored ${places[$i]}(after start 1: ${places[0]})"
+    if [ "${places[$i]}" != "${places[0]}" ] || [ "${shown[$i]}" != "${shown[0]}" ]; then
+        echo "start $start moved the window: stored ${places[$i]}(after start 1: ${places[0]})," \
+             "shown at ${shown[$i]}(start 1: ${shown[0]})"
         status=1
     fi
 done
-echo "stored after each start: ${places[*]}"
-printf 'shown: %s\n' "${shown[@]}"
+[ $status -eq 0 ] && echo "10 starts: stored ${places[0]}, shown at ${shown[0]}"
 exit $status
