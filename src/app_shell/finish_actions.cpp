@@ -9,6 +9,7 @@
 #include "app_shell/sheet_grid.h"
 #include "results_sheet/data_file.h"
 #include "results_sheet/save_writer.h"
+#include "timing_link/timing_journal.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -108,21 +109,28 @@ void FinishActions::trySave(bool retry) {
     QByteArray file;
     if (!target.isEmpty() && SerializeStartList(*FForm.Data, target, &file, &reason)) {
         FWriter->Submit(target, std::move(file), FForm.Data->ChangeCount(), retry ? ListRetry : ListSave);
-        // The cell editor, if one is open, goes on showing what is typed.
-        QList<QWidget *> held;
-        held << FForm.LogMemo;
-        if (!SheetGridIsEditing(FForm.DataView))
-            held << FForm.DataView;
-        FScreenHold.Hold(held);
+        HoldScreen();
         return;
     }
     saveFailed(target, reason, retry);
+}
+
+void FinishActions::HoldScreen() {
+    // The cell editor, if one is open, goes on showing what is typed.
+    QList<QWidget *> held;
+    held << FForm.LogMemo;
+    if (!SheetGridIsEditing(FForm.DataView))
+        held << FForm.DataView;
+    FScreenHold.Hold(held);
 }
 
 void FinishActions::SaveReported(const SaveOutcome &outcome) {
     outcomeReported(outcome);
     if (!FWriter->Busy())
         FScreenHold.Release();
+    // The lines behind the result, held back so as not to queue for the disk beside the save.
+    if (FForm.Journal)
+        FForm.Journal->Sync();
 }
 
 void FinishActions::outcomeReported(const SaveOutcome &outcome) {

@@ -7,7 +7,7 @@
 //   - the save hands the file's bytes to a writer thread (results_sheet/save_writer.h) and returns: the
 //     "File saved:" line, the saved time on the main page and the cleared modified mark follow once the
 //     file is on disk, and the mark is cleared only if nothing changed since the bytes were taken; the grid
-//     and the log memo repaint once it is there too (screen_hold.h);
+//     and the log memo repaint once it is there too (screen_hold.h), and the journal is synced then;
 //   - a save that fails opens no box: the main page's alert strip shows the reason and the file name until
 //     a save succeeds, the sheet stays modified, the save is retried on a timer and after every later
 //     finish, and each time a copy of the results is written beside the logs, named after the list.
@@ -42,6 +42,10 @@ public:
 
     void SortAfterFinish();
     void SaveAfterFinish();
+    // Holds the grid's and the log memo's repainting until the save on its way is on disk (or briefly):
+    // from before the sort on, since what a change has marked for repainting is painted even if the
+    // repainting is stopped after it.
+    void HoldScreen();
 
     // A save of the list's own file succeeded elsewhere (the operator's Save File, a save at close).
     void SaveSucceeded();

@@ -46,8 +46,9 @@ void TimingEventWindow::setDataTimeoutEnabled(bool enabled) {
 void TimingEventWindow::log(const QString &line) {
     m_form.AddLogLine(line);
     // The handler logs what it writes or deletes: the bytes behind it go to the disk now, not within
-    // the second.
-    if (m_form.Journal)
+    // the second. With automatic saving they go right after the save that follows (finish_actions.h):
+    // the save holds the result, and two syncs at once make each wait for the other.
+    if (m_form.Journal && !m_form.SaveAutomatic->isChecked())
         m_form.Journal->Sync();
 }
 void TimingEventWindow::logZiv(const QString &line) {
@@ -75,6 +76,8 @@ void TimingEventWindow::applyState() {
 // Sort and save after a finish never wait for a person: they wait for an open cell edit to end, and a
 // failing save is shown on the main page and retried (finish_actions.h).
 void TimingEventWindow::sortAndRank() {
+    if (m_form.SaveAutomatic->isChecked())
+        m_form.Finish->HoldScreen();
     m_form.Finish->SortAfterFinish();
 }
 void TimingEventWindow::save() {

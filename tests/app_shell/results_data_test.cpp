@@ -2,6 +2,7 @@
 // calls, with the window's fields, controls, boxes, dialogs and log lines.
 
 #include "app_shell/alert_strip.h"
+#include "app_shell/finish_actions.h"
 #include "app_shell/results_window.h"
 #include "results_test_support.h"
 #include "timing_link/timing_journal.h"
@@ -193,8 +194,9 @@ TEST_F(ResultsData, StartListNamedAtStartOpensWithoutADialog) {
     EXPECT_TRUE(form->SaveDataDlg->FileName.isEmpty());
 }
 
-// The journal is named at start; a line that writes a result has its bytes on the disk when it is done,
-// while other lines wait for the sync within the second.
+// The journal is named at start; a line that writes a result has its bytes on the disk when it is done, or,
+// with automatic saving, right after the save that follows it (the two syncs would queue for the disk);
+// other lines wait for the sync within the second.
 TEST_F(ResultsData, JournalIsNamedAtStartAndSyncedAfterALineThatWritesAResult) {
     Start();
     ASSERT_TRUE(form->Journal);
@@ -208,15 +210,24 @@ TEST_F(ResultsData, JournalIsNamedAtStartAndSyncedAfterALineThatWritesAResult) {
         form->Journal->Append(line);
         form->TimingPort->ProcessChunk(form->TimingPort.get(), line);
     };
-    receive("A 17     00:00:00.000 0\r");
-    receive("   .    00:00:01.000  \r");
-    receive("A 17     00:00:00.000 2\r");
-    receive("  4C    00:00:45.12000\r");
-    EXPECT_TRUE(form->Journal->SyncPending()) << "the first finish line only arms";
-    receive("  4C    00:00:45.12000\r");
-    ASSERT_TRUE(LogLines().contains("Time added: 000045.12 @Start number:17"))
-        << LogLines().join('\n').toStdString();
-    EXPECT_FALSE(form->Journal->SyncPending());
+    for (const bool saveAutomatic : {false, true}) {
+        SCOPED_TRACE(saveAutomatic ? "automatic save" : "no automatic save");
+        form->SaveAutomatic->setChecked(saveAutomatic);
+        const QByteArray bib = saveAutomatic ? "18" : "17";
+        receive("A " + bib + "     00:00:00.000 0\r");
+        receive("   .    00:00:01.000  \r");
+        receive("A " + bib + "     00:00:00.000 2\r");
+        receive("  4C    00:00:45.12000\r");
+        EXPECT_TRUE(form->Journal->SyncPending()) << "the first finish line only arms";
+        receive("  4C    00:00:45.12000\r");
+        ASSERT_TRUE(LogLines().contains("Time added: 000045.12 @Start number:" + bib))
+            << LogLines().join('\n').toStdString();
+        if (saveAutomatic) {
+            EXPECT_TRUE(form->Journal->SyncPending()) << "synced beside the save";
+            form->Finish->WaitForSaves();
+        }
+        EXPECT_FALSE(form->Journal->SyncPending());
+    }
 
     // After a crash the next start tells it in the log and on the main page.
     form->ReportUncleanEnd("The previous run did not end normally");

@@ -25,8 +25,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 
 #include <condition_variable>
 #include <memory>
@@ -197,6 +199,15 @@ protected:
     void Type(const QString &text) {
         for (const QChar c : text)
             Key(c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : Qt::Key_Space, Qt::NoModifier, c);
+    }
+    // A round of competitor bib through the window's display-board handler, as one chunk of a port.
+    void ReceiveRound(TForm1 &f, int bib) {
+        TKXComThread port(nullptr);
+        port.OnZIVReceived = f.TimingPort->OnZIVReceived;
+        QByteArray round;
+        for (const QByteArray &l : Round(bib))
+            round += l;
+        port.ProcessChunk(&port, round);
     }
     void ShowOnTop(TForm1 &f) {
         f.show();
@@ -416,12 +427,7 @@ TEST_F(TimingPath, AfterALanguageSwitchWhoseSaveFailedTheListStaysLoadedAndChang
 
     // The class goes on: a finish after the switch is written.
     f.Timing.state().DebugEnabled = false;
-    TKXComThread port(nullptr);
-    port.OnZIVReceived = f.TimingPort->OnZIVReceived;
-    QByteArray round;
-    for (const QByteArray &l : Round(7))
-        round += l;
-    port.ProcessChunk(&port, round);
+    ReceiveRound(f, 7);
     EXPECT_NEAR(f.Data->NumberRC(Row(*f.Data, 7), kTime), std::round(TimeOf(7) * 100) / 100, 1e-9);
     EXPECT_EQ(f.CompetitorL->text(), QStringLiteral("Rider 7"));
 }
@@ -510,6 +516,45 @@ TEST_F(TimingPath, TheGridAndTheLogRepaintOnceTheSaveIsOnDiskOrAfterAGlance) {
     disk.open();
     f.Finish->WaitForSaves();
     EXPECT_EQ(RiderOnDisk(4), "Held");
+}
+
+// What a finish's sort marks for repainting waits too: the grid is held from before the sort, since Qt
+// paints what was marked before its repainting was stopped. (The cell the finish wrote may be painted
+// at once; the rows the sort moved are not.)
+TEST_F(TimingPath, AFinishRepaintsTheSortedGridOnlyOnceItsSaveIsOnDisk) {
+    TForm1 &f = Start(false);
+    ShowOnTop(f);
+    HeldDisk disk;
+    HoldDisk(f, disk);
+    QTableView *grid = static_cast<TF1BookView *>(f.DataView)->grid();
+    // The most rows one paint of the cells covered.
+    int rowsPainted = 0;
+    class PaintWatch : public QObject {
+    public:
+        PaintWatch(QTableView *grid, int &rows) : m_grid(grid), m_rows(rows) {}
+        bool eventFilter(QObject *, QEvent *e) override {
+            if (e->type() == QEvent::Paint) {
+                const QRect r = static_cast<QPaintEvent *>(e)->rect();
+                m_rows = std::max(m_rows, m_grid->rowAt(r.bottom()) - m_grid->rowAt(r.top()) + 1);
+            }
+            return false;
+        }
+
+    private:
+        QTableView *m_grid;
+        int &m_rows;
+    } watch(grid, rowsPainted);
+    grid->viewport()->installEventFilter(&watch);
+
+    ReceiveRound(f, 9);
+    ASSERT_TRUE(disk.waitEntered(1));
+    ASSERT_EQ(Row(*f.Data, 9), 2) << "sorted before the save";
+    QCoreApplication::processEvents();
+    EXPECT_LE(rowsPainted, 1) << "the sorted rows were painted while their save was on the way";
+    disk.open();
+    f.Finish->WaitForSaves();
+    EXPECT_TRUE(WaitFor([&] { return rowsPainted > 1; }));
+    grid->viewport()->removeEventFilter(&watch);
 }
 
 TEST_F(TimingPath, HeldMemoLinesWaitAndAWidgetStoppedByOthersStaysTheirs) {
