@@ -31,7 +31,6 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
-#include <QScopeGuard>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -40,6 +39,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QThread>
@@ -47,6 +47,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 namespace key = vireth::settings;
 using vireth::IDYES;
@@ -156,9 +157,22 @@ void TForm1::AddLogLine(const QString &line) {
     AddLogLines(QStringList{line});
 }
 
+TForm1::LogLinesHeld::LogLinesHeld(TForm1 &form) : m_form(form) {
+    ++form.FLogHolds;
+}
+
+TForm1::LogLinesHeld::~LogLinesHeld() {
+    if (--m_form.FLogHolds == 0 && !m_form.FHeldLogLines.isEmpty())
+        m_form.AddLogLines(std::exchange(m_form.FHeldLogLines, {}));
+}
+
 void TForm1::AddLogLines(const QStringList &lines) {
     if (lines.isEmpty())
         return;
+    if (FLogHolds > 0) {
+        FHeldLogLines += lines;
+        return;
+    }
     QStringList shown = lines;
     for (QString &line : shown)
         line.replace(QLatin1Char('\r'), QChar(vireth::ShownCarriageReturn));
@@ -909,10 +923,10 @@ void TForm1::SortDataBClick(QObject *Sender) {
     // A sort logs a line per ranked competitor; they go to the log together when it ends (or fails), in one
     // write instead of a thousand on the way of every finish to the disk.
     QStringList lines;
-    {
-        const auto logLines = qScopeGuard([&] { AddLogLines(lines); });
-        vireth::SortAndRank(*Data, layout, formats, [&lines](const QString &line) { lines << line; });
-    }
+    const auto logLines = qScopeGuard([&] { AddLogLines(lines); });
+    // The grid rereads the sheet once, after the ranks and the reselection.
+    const TF1Book::ChangeBatch batch(*Data);
+    vireth::SortAndRank(*Data, layout, formats, [&lines](const QString &line) { lines << line; });
     vireth::Reselect(*Data, layout.startNumber, selected);
 }
 

@@ -165,6 +165,18 @@ public:
     void AddLogLines(const QStringList &lines);
     void AddZivLogLine(const QString &line);
     static QStringList MemoLines(const QPlainTextEdit *memo);
+    // While one lives, log lines wait and go to the log file and the memo together, in their order, when
+    // the last one ends: a timing line's are logged after its save is on its way to the disk.
+    class LogLinesHeld {
+    public:
+        explicit LogLinesHeld(TForm1 &form);
+        ~LogLinesHeld();
+        LogLinesHeld(const LogLinesHeld &) = delete;
+        LogLinesHeld &operator=(const LogLinesHeld &) = delete;
+
+    private:
+        TForm1 &m_form;
+    };
 
     // ---- Window handlers
     void FormCreate(QObject *Sender);
@@ -261,6 +273,8 @@ private:
     // The two logs on disk, line by line; they live as long as the window, across soft restarts.
     std::unique_ptr<vireth::LiveLogFile> FActivityLog;
     std::unique_ptr<vireth::LiveLogFile> FZivLog;
+    int FLogHolds = 0;
+    QStringList FHeldLogLines;
     vireth::PortRecovery *FPortRecovery = nullptr;
     // The system's serial ports, listed while the window builds its controls (taken by the start).
     std::future<QStringList> FPortNamesAtStart;

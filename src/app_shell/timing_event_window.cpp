@@ -85,6 +85,9 @@ void TimingEventWindow::save() {
 }
 
 void HandleZivLine(TForm1 &form, const ZivEvent &event) {
+    // The disk's time belongs to the result: the line's log lines (a sort writes one per competitor) go
+    // out once its save is handed to the writer.
+    const TForm1::LogLinesHeld logged(form);
     TimingEventWindow host(form);
     form.Timing.lineReceived(host, *form.Data, TimingLineSettingsOf(form), event);
 }

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 using vireth::CellType;
 using vireth::CellValue;
@@ -44,6 +46,11 @@ struct TF1Book::Impl {
     int selRow1 = 1, selCol1 = 1, selRow2 = 1, selCol2 = 1;
     QString clipText; // what EditCopy put on the clipboard, to recognise it on paste
     std::vector<std::vector<ClipCell>> clipCells;
+    // Change notifications held back by ChangeBatch.
+    int batches = 0;
+    std::vector<std::pair<int, int>> heldCells; // row, col (1-based)
+    bool heldReset = false;
+    int batchSel[4] = {1, 1, 1, 1}; // the selection when the outermost batch began
 };
 
 namespace {
@@ -80,6 +87,73 @@ TF1Book::TF1Book(QObject *parent) : QObject(parent), d(std::make_unique<Impl>())
 
 TF1Book::~TF1Book() = default;
 
+// --- change notifications -----------------------------------------------------------------------------
+
+namespace {
+// Beyond this many cells a batch tells the views to reread the sheet: one reset costs about what a few
+// dozen single-cell updates cost.
+constexpr std::size_t MaxHeldCells = 32;
+} // namespace
+
+TF1Book::ChangeBatch::ChangeBatch(TF1Book &book) : m_book(book) {
+    Impl &d = *book.d;
+    if (d.batches++ == 0) {
+        d.heldCells.clear();
+        d.heldReset = false;
+        d.batchSel[0] = d.selRow1, d.batchSel[1] = d.selCol1, d.batchSel[2] = d.selRow2,
+        d.batchSel[3] = d.selCol2;
+    }
+}
+
+TF1Book::ChangeBatch::~ChangeBatch() {
+    if (--m_book.d->batches == 0)
+        m_book.endBatch();
+}
+
+void TF1Book::notifyCell(int row, int col) {
+    if (d->batches == 0) {
+        emit cellChanged(row, col);
+        return;
+    }
+    if (d->heldReset)
+        return;
+    if (d->heldCells.size() >= MaxHeldCells) {
+        d->heldReset = true;
+        d->heldCells.clear();
+        return;
+    }
+    d->heldCells.emplace_back(row, col);
+}
+
+void TF1Book::notifySheet() {
+    if (d->batches == 0) {
+        emit sheetReset();
+        return;
+    }
+    d->heldReset = true;
+    d->heldCells.clear();
+}
+
+void TF1Book::notifySelection() {
+    if (d->batches == 0)
+        emit selectionChanged(d->selRow1, d->selCol1, d->selRow2, d->selCol2);
+}
+
+void TF1Book::endBatch() {
+    // Taken out first: a view's slot may start a batch of its own.
+    const bool reset = std::exchange(d->heldReset, false);
+    const std::vector<std::pair<int, int>> cells = std::exchange(d->heldCells, {});
+    const int *was = d->batchSel;
+    const bool selectionMoved =
+        was[0] != d->selRow1 || was[1] != d->selCol1 || was[2] != d->selRow2 || was[3] != d->selCol2;
+    if (reset)
+        emit sheetReset();
+    for (const auto &[row, col] : cells)
+        emit cellChanged(row, col);
+    if (selectionMoved)
+        emit selectionChanged(d->selRow1, d->selCol1, d->selRow2, d->selCol2);
+}
+
 vireth::Workbook &TF1Book::workbook() {
     return d->book;
 }
@@ -103,7 +177,7 @@ void TF1Book::SetNumberRC(int row, int col, double value) {
         d->book.setError(Sheet0, row - 1, col - 1, std::uint8_t(vireth::ErrorCode::Num));
     else
         d->book.setNumber(Sheet0, row - 1, col - 1, value);
-    emit cellChanged(row, col);
+    notifyCell(row, col);
     SetModified(true);
 }
 
@@ -120,7 +194,7 @@ void TF1Book::SetTextRC(int row, int col, const QString &t) {
         d->book.clearCell(Sheet0, row - 1, col - 1, true);
     else
         d->book.setText(Sheet0, row - 1, col - 1, t);
-    emit cellChanged(row, col);
+    notifyCell(row, col);
     SetModified(true);
 }
 
@@ -134,7 +208,7 @@ void TF1Book::SetEntryRC(int row, int col, const QString &t) {
     if (!validCell(row, col))
         return;
     vireth::storeEntry(d->book, Sheet0, row - 1, col - 1, vireth::parseEntry(t, QLocale(), d->book.date1904));
-    emit cellChanged(row, col);
+    notifyCell(row, col);
     SetModified(true);
 }
 
@@ -171,7 +245,7 @@ short TF1Book::ReadEx(const QString &path) {
     ++d->changes;
     d->formatter.clear();
     d->lastError.clear();
-    emit sheetReset();
+    notifySheet();
     SetModified(false);
     return type;
 }
@@ -234,7 +308,7 @@ void TF1Book::SetSelection(int row1, int col1, int row2, int col2) {
     if (row1 == d->selRow1 && col1 == d->selCol1 && row2 == d->selRow2 && col2 == d->selCol2)
         return;
     d->selRow1 = row1, d->selCol1 = col1, d->selRow2 = row2, d->selCol2 = col2;
-    emit selectionChanged(row1, col1, row2, col2);
+    notifySelection();
 }
 
 void TF1Book::Selection(int &row1, int &col1, int &row2, int &col2) const {
@@ -273,7 +347,7 @@ void TF1Book::SetNumberFormat(const QString &format) {
         }
     }
     if (changed) {
-        emit sheetReset();
+        notifySheet();
         SetModified(true);
     }
 }
@@ -306,7 +380,7 @@ void TF1Book::Sort3(int row1, int col1, int row2, int col2, short sortByRows, in
     if (!moved)
         return;
     d->book.permuteRows(Sheet0, row1 - 1, col1 - 1, col2 - 1, order);
-    emit sheetReset();
+    notifySheet();
     SetModified(true);
 }
 
@@ -322,7 +396,7 @@ void TF1Book::ClearRange(int row1, int col1, int row2, int col2, short clearType
     if (!any)
         return;
     d->book.clearRange(Sheet0, vireth::Range{row1 - 1, col1 - 1, row2 - 1, col2 - 1}, true);
-    emit sheetReset();
+    notifySheet();
     SetModified(true);
 }
 
@@ -378,7 +452,7 @@ void TF1Book::EditCut() {
     if (!any)
         return;
     d->book.clearRange(Sheet0, vireth::Range{r1 - 1, c1 - 1, r2 - 1, c2 - 1}, false);
-    emit sheetReset();
+    notifySheet();
     SetModified(true);
 }
 
@@ -434,7 +508,7 @@ void TF1Book::EditPaste() {
         }
     }
     if (changed) {
-        emit sheetReset();
+        notifySheet();
         SetModified(true);
     }
 }
@@ -457,7 +531,7 @@ void TF1Book::SetDefaultFontName(const QString &name) {
     if (name.isEmpty() || d->book.fonts.empty() || d->book.fonts.front().name == name)
         return;
     d->book.fonts.front().name = name;
-    emit sheetReset();
+    notifySheet();
 }
 
 void TF1Book::SetDefaultFontSize(int size) {
@@ -466,7 +540,7 @@ void TF1Book::SetDefaultFontSize(int size) {
     if (d->book.fonts.front().height == std::uint16_t(size * 20))
         return;
     d->book.fonts.front().height = std::uint16_t(size * 20);
-    emit sheetReset();
+    notifySheet();
 }
 
 void TF1Book::SetDefaultFontCharSet(int charSet) {

@@ -36,6 +36,22 @@ public:
     explicit TF1Book(QObject *parent = nullptr);
     ~TF1Book() override;
 
+    // Holds back the change notifications (cellChanged, sheetReset, selectionChanged) of what is done
+    // while it lives and sends them when the outermost batch ends: the cells that changed, or one
+    // sheetReset when many did, then the selection if it ended elsewhere than it began. A sort and its
+    // ranks change a thousand cells and move the selection several times; a view that follows each
+    // change takes longer than the sort itself. modifiedChanged is never held.
+    class ChangeBatch {
+    public:
+        explicit ChangeBatch(TF1Book &book);
+        ~ChangeBatch();
+        ChangeBatch(const ChangeBatch &) = delete;
+        ChangeBatch &operator=(const ChangeBatch &) = delete;
+
+    private:
+        TF1Book &m_book;
+    };
+
     // Cell operations on the first sheet. Out-of-range rows or columns read as an empty cell and
     // writes to them are ignored.
     double NumberRC(int row, int col) const;            // the value; 0 for an empty cell or a text
@@ -120,6 +136,11 @@ signals:
     void showEditBarChanged(bool show);
 
 private:
+    void notifyCell(int row, int col);
+    void notifySheet();
+    void notifySelection();
+    void endBatch();
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

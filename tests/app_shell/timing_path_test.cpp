@@ -567,9 +567,43 @@ TEST_F(TimingPath, HeldMemoLinesWaitAndAWidgetStoppedByOthersStaysTheirs) {
     PumpFor(20);
     EXPECT_TRUE(memo.document()->toPlainText().isEmpty()) << "laid out while the save needs the processor";
     hold.Release();
-    EXPECT_TRUE(WaitFor([&] { return memo.document()->toPlainText() == QStringLiteral("Adding Ranks:\n1"); }));
+    EXPECT_TRUE(
+        WaitFor([&] { return memo.document()->toPlainText() == QStringLiteral("Adding Ranks:\n1"); }));
     EXPECT_FALSE(stoppedElsewhere.updatesEnabled());
     EXPECT_FALSE(hold.Holding());
+}
+
+// A timing line's log lines wait while it is handled and then go out together, in their order, to the
+// memo and to the log file.
+TEST_F(TimingPath, HeldLogLinesGoOutTogetherInTheirOrderWhenTheLastHoldEnds) {
+    TForm1 &f = Start(false);
+    QFile file(vireth::LogFilePath(DocumentsDir(), vireth::ActivityLogFileName));
+    const auto fileText = [&] {
+        file.open(QIODevice::ReadOnly);
+        const QByteArray text = file.readAll();
+        file.close();
+        return text;
+    };
+    PumpFor(20);
+    const QByteArray fileBefore = fileText();
+    const qsizetype shownBefore = Log().size();
+    {
+        const TForm1::LogLinesHeld outer(f);
+        f.AddLogLine(QStringLiteral("one"));
+        {
+            const TForm1::LogLinesHeld inner(f);
+            f.AddLogLines({QStringLiteral("two"), QStringLiteral("three")});
+        }
+        PumpFor(20);
+        EXPECT_EQ(fileText(), fileBefore);
+        EXPECT_EQ(Log().size(), shownBefore);
+    }
+    EXPECT_EQ(fileText(), fileBefore + "one\r\ntwo\r\nthree\r\n");
+    EXPECT_TRUE(WaitFor([&] {
+        const QStringList shown = Log();
+        return shown.size() == shownBefore + 3 && shown.last() == QStringLiteral("three") &&
+               shown.at(shown.size() - 3) == QStringLiteral("one");
+    }));
 }
 
 } // namespace

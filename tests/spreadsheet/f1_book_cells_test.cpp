@@ -303,4 +303,92 @@ TEST(TF1BookSelection, PutsBoundsInOrderAndSignals) {
     EXPECT_EQ((std::array{r1, c1, r2, c2}), (std::array{1, 1, TF1Book::MaxRow, TF1Book::MaxCol}));
 }
 
+// What the views hear of a batch: nothing while it lives, then the cells (or one reset when many changed)
+// and the selection once, if it ended elsewhere than it began.
+struct BatchCase {
+    const char *name;
+    std::function<void(TF1Book &)> change;
+    int resets;
+    int cells;
+    int selections;
+    bool modifiedDuring; // modifiedChanged is never held
+};
+
+TEST(TF1BookChangeBatch, TellsTheViewsOnceWhenTheBatchEnds) {
+    const BatchCase cases[] = {
+        {"three cells",
+         [](TF1Book &b) {
+             for (int r = 2; r <= 4; ++r)
+                 b.SetNumberRC(r, 1, r);
+         },
+         0, 3, 0, true},
+        {"a rank column of 500",
+         [](TF1Book &b) {
+             for (int r = 2; r <= 501; ++r)
+                 b.SetNumberRC(r, 6, r - 1);
+         },
+         1, 0, 0, true},
+        {"a sort among cell writes",
+         [](TF1Book &b) {
+             b.SetNumberRC(2, 1, 3);
+             b.SetNumberRC(3, 1, 1);
+             b.Sort3(2, 1, 3, 1, 1, 1, 0, 0);
+             b.SetTextRC(2, 2, "x");
+         },
+         1, 0, 0, true},
+        {"selection moved and back",
+         [](TF1Book &b) {
+             b.SetSelection(2, 6, 9, 6);
+             b.SetSelection(1, 1, 1, 1);
+         },
+         0, 0, 0, false},
+        {"selection moved twice",
+         [](TF1Book &b) {
+             b.SetSelection(2, 6, 9, 6);
+             b.SetSelection(4, 2, 4, 2);
+         },
+         0, 0, 1, false},
+        {"nothing", [](TF1Book &) {}, 0, 0, 0, false},
+    };
+    for (const BatchCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TF1Book book;
+        QSignalSpy resets(&book, &TF1Book::sheetReset);
+        QSignalSpy cells(&book, &TF1Book::cellChanged);
+        QSignalSpy selections(&book, &TF1Book::selectionChanged);
+        QSignalSpy modified(&book, &TF1Book::modifiedChanged);
+        {
+            const TF1Book::ChangeBatch outer(book);
+            {
+                const TF1Book::ChangeBatch inner(book);
+                c.change(book);
+            }
+            EXPECT_EQ(resets.count() + cells.count() + selections.count(), 0) << "heard before the end";
+            EXPECT_EQ(modified.count() > 0, c.modifiedDuring);
+        }
+        EXPECT_EQ(resets.count(), c.resets);
+        EXPECT_EQ(cells.count(), c.cells);
+        EXPECT_EQ(selections.count(), c.selections);
+        if (c.selections > 0) {
+            EXPECT_EQ(selections.last().at(0).toInt(), 4);
+            EXPECT_EQ(selections.last().at(1).toInt(), 2);
+        }
+        if (c.cells > 0) {
+            EXPECT_EQ(cells.last().at(0).toInt(), 4);
+        }
+    }
+}
+
+// After a batch the same changes are heard one by one again.
+TEST(TF1BookChangeBatch, ChangesAfterTheBatchAreHeardAtOnce) {
+    TF1Book book;
+    {
+        const TF1Book::ChangeBatch batch(book);
+        book.SetNumberRC(2, 2, 1);
+    }
+    QSignalSpy cells(&book, &TF1Book::cellChanged);
+    book.SetNumberRC(3, 3, 1);
+    EXPECT_EQ(cells.count(), 1);
+}
+
 } // namespace
