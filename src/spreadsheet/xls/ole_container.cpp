@@ -1,13 +1,11 @@
 #include "spreadsheet/xls/ole_container.h"
 
-#include "platform/file_sync.h"
+#include "platform/file_replace.h"
 #include "platform/memory_hints.h"
 #include "spreadsheet/workbook_format.h"
 #include "spreadsheet/xls/record_writer.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
@@ -445,34 +443,7 @@ bool finishCompoundFile(QByteArray &buffer, QString *error) {
 }
 
 bool replaceFileAtomically(const QString &path, const QByteArray &bytes, QString *error) {
-    QSaveFile out(path);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("cannot create %1: %2").arg(path, out.errorString());
-        return false;
-    }
-    if (out.write(bytes) != bytes.size() || !out.flush()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
-        out.cancelWriting();
-        return false;
-    }
-    if (!SyncFile(out)) {
-        *error = QStringLiteral("cannot write %1: the data did not reach the disk").arg(path);
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit()) {
-        *error = QStringLiteral("cannot replace %1: %2").arg(path, out.errorString());
-        return false;
-    }
-    // The new name lives in the folder: until the folder is on disk, a power cut can bring back the old
-    // file or none.
-    QString folderError;
-    if (!SyncFolderOf(path, &folderError)) {
-        *error = QStringLiteral("cannot sync the folder of %1: %2").arg(path, folderError);
-        return false;
-    }
-    return true;
+    return ReplaceFileContents(path, bytes, error);
 }
 
 } // namespace vireth::xls

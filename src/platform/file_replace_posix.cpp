@@ -1,0 +1,123 @@
+#include "platform/file_replace.h"
+
+#include "platform/file_sync.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vireth {
+
+namespace {
+
+QString SystemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A name beside target that nothing else uses: hidden, and named after the file it is to become.
+QByteArray TemporaryName(const QString &target) {
+    const QFileInfo info(target);
+    static const char digits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString suffix;
+    for (int i = 0; i < 8; ++i)
+        suffix += QLatin1Char(digits[QRandomGenerator::global()->bounded(int(sizeof digits) - 1)]);
+    return QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
+                             suffix + QStringLiteral(".tmp"));
+}
+
+bool WriteAll(int fd, const QByteArray &bytes) {
+    const char *at = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, at, std::size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        at += n;
+        left -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+// The same steps as the least a safe save needs (write, sync, rename, sync of the folder) and nothing
+// more: each further step that touches the file system's journal costs the finish on its way to the disk.
+bool ReplaceFileContents(const QString &path, const QByteArray &bytes, QString *error) {
+    // A link is followed to the file it names, which is the one replaced.
+    const QFileInfo asked(path);
+    QString target = asked.absoluteFilePath();
+    if (asked.isSymLink()) {
+        const QString canonical = asked.canonicalFilePath(); // empty when the link names nothing yet
+        target = canonical.isEmpty() ? asked.symLinkTarget() : canonical;
+    }
+    const QByteArray targetName = QFile::encodeName(target);
+
+    struct stat old {};
+    const bool exists = ::stat(targetName.constData(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) {
+        *error = QStringLiteral("cannot create %1: %2").arg(path, SystemError(EISDIR));
+        return false;
+    }
+
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        temporary = TemporaryName(target);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        *error = QStringLiteral("cannot create %1: %2").arg(path, SystemError(errno));
+        return false;
+    }
+    const auto abandon = [&] {
+        ::close(fd);
+        ::unlink(temporary.constData());
+    };
+    // The replacement is the old file with new contents: same permissions (the owner may differ).
+    if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) {
+        *error = QStringLiteral("cannot create %1: %2").arg(path, SystemError(errno));
+        abandon();
+        return false;
+    }
+    if (!WriteAll(fd, bytes)) {
+        *error = QStringLiteral("cannot write %1: %2").arg(path, SystemError(errno));
+        abandon();
+        return false;
+    }
+    if (!SyncFileHandle(fd)) {
+        *error = QStringLiteral("cannot write %1: the data did not reach the disk").arg(path);
+        abandon();
+        return false;
+    }
+    if (::close(fd) != 0) {
+        *error = QStringLiteral("cannot write %1: %2").arg(path, SystemError(errno));
+        ::unlink(temporary.constData());
+        return false;
+    }
+    if (::rename(temporary.constData(), targetName.constData()) != 0) {
+        *error = QStringLiteral("cannot replace %1: %2").arg(path, SystemError(errno));
+        ::unlink(temporary.constData());
+        return false;
+    }
+    // The new name lives in the folder: until the folder is on disk, a power cut can bring back the old
+    // file or none.
+    QString folderError;
+    if (!SyncFolderOf(target, &folderError)) {
+        *error = QStringLiteral("cannot sync the folder of %1: %2").arg(path, folderError);
+        return false;
+    }
+    return true;
+}
+
+} // namespace vireth
