@@ -33,9 +33,9 @@ struct SharedStrings {
     std::vector<std::int32_t> sstIndex; // by pool id; -1 = not used
     std::vector<std::uint32_t> order;   // pool ids in SST order
     std::uint32_t references = 0;
-    std::size_t cells = 0;         // cells of all worksheets, for sizing the output once
-    std::size_t rows = 0;          // rows of all worksheets
-    std::size_t textUnits = 0;     // UTF-16 units of the texts in the SST
+    std::size_t cells = 0;     // cells of all worksheets, for sizing the output once
+    std::size_t rows = 0;      // rows of all worksheets
+    std::size_t textUnits = 0; // UTF-16 units of the texts in the SST
 };
 
 SharedStrings collectStrings(const Workbook &wb) {
@@ -107,7 +107,8 @@ void writeLongString(BiffStream &out, std::uint16_t code, const RecordBody &pref
 }
 
 // Cells that are neither numbers nor blanks, one record each.
-void writeCell(BiffStream &out, const Sheet &sh, std::uint16_t row, const Cell &c, const SharedStrings &strings) {
+void writeCell(BiffStream &out, const Sheet &sh, std::uint16_t row, const Cell &c,
+               const SharedStrings &strings) {
     switch (c.type) {
     case CellType::Empty:
     case CellType::Number:
@@ -174,7 +175,8 @@ void writeRowCells(BiffStream &out, const Sheet &sh, std::uint16_t row, const st
     for (std::size_t i = 0; i < n;) {
         const Cell &c = cells[i];
         if (c.type == CellType::Empty) {
-            const std::size_t end = runEnd(i, [](const Cell &x, std::size_t) { return x.type == CellType::Empty; });
+            const std::size_t end =
+                runEnd(i, [](const Cell &x, std::size_t) { return x.type == CellType::Empty; });
             if (end - i == 1) {
                 std::uint8_t *p = out.appendRecord(rec::Blank, 6);
                 putU16(putU16(putU16(p, row), c.col), c.xf);
@@ -213,7 +215,6 @@ void writeRowCells(BiffStream &out, const Sheet &sh, std::uint16_t row, const st
 }
 
 void writeRow(BiffStream &out, const Sheet &sh, int index, const Row &r) {
-    RecordBody b;
     const int first = r.cells.empty() ? 0 : r.cells.front().col;
     const int last = r.cells.empty() ? 0 : r.cells.back().col + 1;
     std::uint16_t flags = 0x0100;
@@ -227,13 +228,15 @@ void writeRow(BiffStream &out, const Sheet &sh, int index, const Row &r) {
     std::uint16_t height = r.hasInfo ? std::uint16_t(r.height & 0x7FFF) : sh.defaultRowHeight;
     if (r.hasInfo ? r.defaultHeight : true)
         height |= 0x8000;
-    b.u16(std::uint16_t(index)).u16(std::uint16_t(first)).u16(std::uint16_t(last)).u16(height);
-    b.u16(0).u16(0).u16(flags).u16(std::uint16_t((r.hasFormat ? r.xf : 15) & 0x0FFF));
-    out.record(rec::Row, b);
+    // In place, as the cells are: a body of its own per row cost more than the rest of the row.
+    std::uint8_t *p = out.appendRecord(rec::Row, 16);
+    p = putU16(putU16(putU16(putU16(p, std::uint16_t(index)), std::uint16_t(first)), std::uint16_t(last)),
+               height);
+    p = putU16(putU16(putU16(p, 0), 0), flags);
+    putU16(p, std::uint16_t((r.hasFormat ? r.xf : 15) & 0x0FFF));
 }
 
-void writeSheet(BiffStream &out, const Sheet &sh, bool active,
-                const SharedStrings &strings) {
+void writeSheet(BiffStream &out, const Sheet &sh, bool active, const SharedStrings &strings) {
     out.record(rec::Bof, bof(0x0010));
     simple(out, rec::CalcMode, 1);
     simple(out, 0x000C, 100); // CALCCOUNT
