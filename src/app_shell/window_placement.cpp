@@ -1,5 +1,7 @@
 #include "app_shell/window_placement.h"
 
+#include "platform/frame_extents.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -8,6 +10,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 namespace vireth {
 
@@ -15,7 +18,8 @@ namespace {
 
 constexpr int UnknownTitleBarHeight = 32;
 constexpr int FrameWaitMs = 50;
-constexpr int MaxFrameWaitTicks = 60;
+// Ten seconds: on a loaded machine the window manager may frame the window well after it was shown.
+constexpr int MaxFrameWaitTicks = 200;
 
 qint64 Area(const QRect &r) {
     return r.isEmpty() ? 0 : qint64(r.width()) * r.height();
@@ -33,7 +37,16 @@ QRect PrimaryArea() {
     return s ? s->availableGeometry() : QRect();
 }
 
+// A widget learns its window's frame when the window moves. Under a window manager that frames the
+// window after its first move, and places the framed window's client area where it was asked to be
+// (static gravity), the window does not move again: the widget then keeps a frame taken before there
+// was one (none, or one of the wrong size) for good. So the manager's own announcement of the frame
+// comes first, and the widget's account only where there is no such announcement.
 QMargins FrameMargins(const QWidget *w) {
+    if (w->isWindow()) {
+        if (const std::optional<QMargins> announced = AnnouncedFrameExtents(w->windowHandle()))
+            return *announced;
+    }
     const QRect frame = w->frameGeometry();
     const QRect client = w->geometry();
     return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
@@ -118,24 +131,28 @@ void WindowPlacement::Restore(QPoint framePosition, QSize clientSize) {
 void WindowPlacement::Remember() {
     if (!m_window->isVisible() || m_window->windowState() != Qt::WindowNoState)
         return;
-    m_normal = QRect(m_window->frameGeometry().topLeft(), m_window->size());
+    const QMargins margins = FrameMargins(m_window);
+    m_normal =
+        QRect(m_window->geometry().topLeft() - QPoint(margins.left(), margins.top()), m_window->size());
 }
 
 void WindowPlacement::KeepOnScreen() {
     if (m_window->windowState() != Qt::WindowNoState)
         return;
-    const QRect frame = m_window->frameGeometry();
+    const QMargins margins = FrameMargins(m_window);
+    const QRect frame = m_window->geometry().marginsAdded(margins);
     // A window manager may take the position asked for before it framed the window as the client's
     // (static gravity): the frame then sits a title bar higher than it was left. Now that the frame is
     // known, the frame goes where it was restored to.
     const QRect wanted = m_hasTarget ? QRect(m_target, frame.size()) : frame;
-    if (!FrameMargins(m_window).isNull())
+    if (!margins.isNull())
         m_hasTarget = false;
     const QRect fitted = FitFrameOnScreens(wanted, AvailableScreens(), PrimaryArea());
     if (fitted == frame)
         return;
-    m_window->resize(fitted.size().shrunkBy(FrameMargins(m_window)));
-    m_window->move(fitted.topLeft());
+    // The client area is placed, not the frame: where Qt has not learnt the frame, a frame position
+    // would be taken for the client's.
+    m_window->setGeometry(fitted.marginsRemoved(margins));
 }
 
 bool WindowPlacement::eventFilter(QObject *watched, QEvent *event) {

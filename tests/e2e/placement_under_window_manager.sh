@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Ten starts in a row under a real window manager (openbox on Xvfb) keep the window's place: the place
-# stored at each close is the one the start was given, with no creep of the frame's width or its title
-# bar from start to start. Each start is ended as the desktop ends it (SIGTERM), which runs the normal
-# close.
+# Ten starts in a row under a real window manager (openbox on Xvfb) keep the window's place: each start
+# shows the window's frame where the start was given it, and the place stored at each close is the one
+# the start was given, with no creep of the frame's width or its title bar from start to start. Each
+# start is ended as the desktop ends it (SIGTERM), which runs the normal close.
 #   placement_under_window_manager.sh PROGRAM
 # Exit 77 (skipped) when Xvfb, openbox, xdotool or the X utilities are not installed.
 set -euo pipefail
@@ -55,7 +55,9 @@ stored_place() {
 
 places=()
 shown=()
+misplaced=0
 for start in $(seq 10); do
+    given=$(stored_place)
     "$program" > "$work/out.log" 2>&1 &
     program_pid=$!
     window=
@@ -71,9 +73,14 @@ for start in $(seq 10); do
     for _ in $(seq 100); do
         sleep 0.2
         now=
-        # Framed: the window manager has told the window the size of its frame.
-        if xprop -id "$window" _NET_FRAME_EXTENTS 2> /dev/null | grep -q '='; then
-            now=$(xwininfo -id "$window" 2> /dev/null | grep -E 'Absolute upper-left|Width|Height' | tr -s ' \n' ' ')
+        # Framed: the window manager has told the window the size of its frame (left, right, top,
+        # bottom). The frame's top-left is the client area's less the frame's left and top.
+        extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2> /dev/null | sed -n 's/.*= *//p' | tr -d ,)
+        if [ -n "$extents" ]; then
+            now=$(xwininfo -id "$window" 2> /dev/null | awk -v e="$extents" '
+                /Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+                /Width:/ { w = $2 } /Height:/ { h = $2 }
+                END { split(e, f, " "); print x - f[1], y - f[3], w, h }')
         fi
         if [ -n "$now" ] && [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; fi
         last=$now
@@ -81,13 +88,21 @@ for start in $(seq 10); do
     done
     [ -n "$settled" ] || { echo "start $start: the window did not settle (last seen $last)"; exit 1; }
     shown+=("$settled")
+    # The frame shows where the start was given it (stored as top, left), within a pixel.
+    read -r frame_left frame_top _ <<< "$settled"
+    read -r given_top given_left _ <<< "$given"
+    if [ $((frame_left - given_left)) -lt -1 ] || [ $((frame_left - given_left)) -gt 1 ] ||
+        [ $((frame_top - given_top)) -lt -1 ] || [ $((frame_top - given_top)) -gt 1 ]; then
+        echo "start $start showed the frame at left $frame_left top $frame_top, given left $given_left top $given_top"
+        misplaced=1
+    fi
     kill -TERM "$program_pid"
     wait "$program_pid" || { echo "start $start: the program did not end cleanly"; exit 1; }
     program_pid=
     places+=("$(stored_place)")
 done
 
-status=0
+status=$misplaced
 for start in $(seq 2 10); do
     i=$((start - 1))
     if [ "${places[$i]}" != "${places[0]}" ]; then
@@ -96,8 +111,6 @@ for start in $(seq 2 10); do
     fi
 done
 [ $status -eq 0 ] && echo "10 starts: stored ${places[0]}"
-# Where each start showed the framed window, for the record: when the manager frames the window only
-# after Qt asked for its frame, Qt may never learn the frame, and the window then shows a title bar
-# higher (the place stored stays right, so the next start is not moved by it).
+# Where each start showed the frame (left top width height), for the record.
 printf 'shown: %s\n' "${shown[@]}"
 exit $status

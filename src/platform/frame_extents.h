@@ -1,0 +1,22 @@
+#pragma once
+// The frame a window manager drew around a top-level window, as the manager itself announces it. Qt
+// learns a window's frame only when the window is configured; a manager that frames the window after
+// that leaves Qt with no frame at all until the window next moves. Reading the manager's own word
+// tells where the frame really is. One implementation per system (frame_extents_posix.cpp,
+// frame_extents_windows.cpp); where the system has no such announcement the frame is unknown and Qt's
+// own account is all there is.
+
+#include <QMargins>
+
+#include <optional>
+
+class QWindow;
+
+namespace vireth {
+
+// The frame's left, top, right and bottom widths in the window's own (device-independent) pixels, once
+// the window manager has announced them for this shown window; nothing while it has not, for windows
+// without a native window, and on display systems without such an announcement.
+std::optional<QMargins> AnnouncedFrameExtents(const QWindow *window);
+
+} // namespace vireth

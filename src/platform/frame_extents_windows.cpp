@@ -1,0 +1,10 @@
+#include "platform/frame_extents.h"
+
+namespace vireth {
+
+// Windows tells Qt a window's frame as soon as the window is created: Qt's account is right.
+std::optional<QMargins> AnnouncedFrameExtents(const QWindow *) {
+    return std::nullopt;
+}
+
+} // namespace vireth
