@@ -20,6 +20,8 @@ constexpr int UnknownTitleBarHeight = 32;
 constexpr int FrameWaitMs = 50;
 // Ten seconds: on a loaded machine the window manager may frame the window well after it was shown.
 constexpr int MaxFrameWaitTicks = 200;
+// How long a start waits at most for the window manager to tell the frame it will give the window.
+constexpr int ExpectedFrameWaitMs = 200;
 
 qint64 Area(const QRect &r) {
     return r.isEmpty() ? 0 : qint64(r.width()) * r.height();
@@ -106,21 +108,33 @@ void WindowPlacement::waitForFrame() {
 }
 
 void WindowPlacement::Restore(QPoint framePosition, QSize clientSize) {
-    // Before the window manager has framed the window its frame is unknown; a title bar's height is
-    // kept free so that the framed window still fits the screen and the manager need not shrink it.
+    // Before the window manager has framed the window its frame is unknown to Qt. The manager is asked
+    // for the frame it will give the window, so that the window shows where it belongs from the start;
+    // a manager that does not tell it leaves a title bar's height kept free, so that the framed window
+    // still fits the screen and the manager need not shrink it.
     QMargins margins = FrameMargins(m_window);
-    if (margins.isNull())
+    if (margins.isNull() && m_window->isWindow()) {
+        if (const std::optional<QMargins> expected =
+                ExpectedFrameExtents(m_window->windowHandle(), ExpectedFrameWaitMs))
+            margins = *expected;
+    }
+    const bool frameKnown = !margins.isNull();
+    if (!frameKnown)
         margins = QMargins(0, UnknownTitleBarHeight, 0, 0);
     const QRect frame(framePosition, clientSize.grownBy(margins));
     const QRect fitted = FitFrameOnScreens(frame, AvailableScreens(), PrimaryArea());
-    m_window->resize(fitted.size().shrunkBy(margins));
-    // Before the window manager has framed the window, Qt does not know the frame yet, and moving the
-    // widget would put its client area where the frame belongs; the native window is told to place its
-    // frame instead.
-    if (QWindow *native = m_window->windowHandle())
-        native->setFramePosition(fitted.topLeft());
-    else
-        m_window->move(fitted.topLeft());
+    if (frameKnown) {
+        // The client area is placed, which every window manager takes as asked.
+        m_window->setGeometry(fitted.marginsRemoved(margins));
+    } else {
+        m_window->resize(fitted.size().shrunkBy(margins));
+        // Qt does not know the frame yet, and moving the widget would put its client area where the
+        // frame belongs; the native window is told to place its frame instead.
+        if (QWindow *native = m_window->windowHandle())
+            native->setFramePosition(fitted.topLeft());
+        else
+            m_window->move(fitted.topLeft());
+    }
     m_normal = QRect(fitted.topLeft(), m_window->size());
     m_target = fitted.topLeft();
     m_hasTarget = true;

@@ -19,4 +19,9 @@ namespace vireth {
 // without a native window, and on display systems without such an announcement.
 std::optional<QMargins> AnnouncedFrameExtents(const QWindow *window);
 
+// The frame the window manager will give this window once it is shown, for a window that is not shown
+// yet: the manager is asked for it where it offers that, and its answer awaited for at most `waitMs`.
+// Nothing where the manager does not offer it, does not answer in time, or there is no such manager.
+std::optional<QMargins> ExpectedFrameExtents(const QWindow *window, int waitMs);
+
 } // namespace vireth

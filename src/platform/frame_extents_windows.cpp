@@ -7,4 +7,8 @@ std::optional<QMargins> AnnouncedFrameExtents(const QWindow *) {
     return std::nullopt;
 }
 
+std::optional<QMargins> ExpectedFrameExtents(const QWindow *, int) {
+    return std::nullopt;
+}
+
 } // namespace vireth
