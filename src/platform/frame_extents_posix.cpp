@@ -134,7 +134,7 @@ std::optional<QMargins> ExpectedFrameExtents(const QWindow *window, int waitMs) 
             return answer;
         if (std::chrono::steady_clock::now() >= deadline)
             return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
 }
 
