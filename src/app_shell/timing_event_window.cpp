@@ -4,6 +4,7 @@
 #include "app_shell/ansi_codepage.h"
 #include "app_shell/finish_actions.h"
 #include "app_shell/results_window.h"
+#include "spreadsheet/f1_book.h"
 #include "timing_link/timing_journal.h"
 
 #include <QCheckBox>
@@ -85,8 +86,10 @@ void TimingEventWindow::save() {
 }
 
 void HandleZivLine(TForm1 &form, const ZivEvent &event) {
-    // The disk's time belongs to the result: the line's log lines (a sort writes one per competitor) go
-    // out once its save is handed to the writer.
+    // The disk's time belongs to the result: the grid hears of the line's changes (a sort moves every
+    // row) and its log lines (a sort writes one per competitor) go out once its save is handed to the
+    // writer.
+    const TF1Book::ChangeBatch changes(*form.Data);
     const TForm1::LogLinesHeld logged(form);
     TimingEventWindow host(form);
     form.Timing.lineReceived(host, *form.Data, TimingLineSettingsOf(form), event);
