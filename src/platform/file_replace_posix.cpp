@@ -27,8 +27,12 @@ QByteArray TemporaryName(const QString &target) {
     QString suffix;
     for (int i = 0; i < 8; ++i)
         suffix += QLatin1Char(digits[QRandomGenerator::global()->bounded(int(sizeof digits) - 1)]);
-    return QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
-                             suffix + QStringLiteral(".tmp"));
+    // A name near the system's limit of 255 bytes leaves no room for the additions: its start will do.
+    QString base = info.fileName();
+    if (QFile::encodeName(base).size() > 200)
+        base = base.left(base.at(49).isHighSurrogate() ? 49 : 50);
+    return QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + base + QLatin1Char('.') + suffix +
+                             QStringLiteral(".tmp"));
 }
 
 bool WriteAll(int fd, const QByteArray &bytes) {

@@ -35,7 +35,7 @@ struct ReplaceCase {
     // Prepares the folder; returns the name handed to ReplaceFileContents.
     std::function<QString(const QString &folder)> prepare;
     bool ok;
-    const char *readBack;     // the file the new bytes must be in (ok), or the old bytes (failure)
+    QString readBack;         // the file the new bytes must be in (ok), or the old bytes (failure)
     QStringList entriesAfter; // everything in the folder afterwards: nothing temporary left
     bool needsPermissions;    // the case relies on a folder the user cannot write to
 };
@@ -71,6 +71,15 @@ TEST(FileReplace, TheNameHoldsTheWholeNewFileOrTheOldOne) {
          "real/list.xls",
          {"link.xls", "real"},
          false},
+        {"a name as long as the system allows",
+         [](const QString &d) {
+             Put(d + "/" + QString(251, 'x') + ".xls", "old");
+             return d + "/" + QString(251, 'x') + ".xls";
+         },
+         true,
+         QString(251, 'x') + ".xls",
+         {QString(251, 'x') + ".xls"},
+         false},
         {"a folder by that name",
          [](const QString &d) {
              QDir(d).mkdir("list.xls");
@@ -104,9 +113,8 @@ TEST(FileReplace, TheNameHoldsTheWholeNewFileOrTheOldOne) {
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         const QString path = c.prepare(dir.path());
-        const QFileDevice::Permissions before =
-            QFileInfo(dir.filePath(c.readBack ? c.readBack : "")).permissions();
-        const bool existed = c.readBack && QFileInfo::exists(dir.filePath(c.readBack));
+        const QFileDevice::Permissions before = QFileInfo(dir.filePath(c.readBack)).permissions();
+        const bool existed = !c.readBack.isEmpty() && QFileInfo::exists(dir.filePath(c.readBack));
         const QByteArray old = existed ? Contents(dir.filePath(c.readBack)) : QByteArray();
         QString error;
         EXPECT_EQ(vireth::ReplaceFileContents(path, fresh, &error), c.ok) << qPrintable(error);
@@ -118,7 +126,7 @@ TEST(FileReplace, TheNameHoldsTheWholeNewFileOrTheOldOne) {
             }
         } else {
             EXPECT_TRUE(error.startsWith("cannot create " + path + ": ")) << qPrintable(error);
-            if (c.readBack) {
+            if (!c.readBack.isEmpty()) {
                 EXPECT_EQ(Contents(dir.filePath(c.readBack)), old);
             }
         }
