@@ -22,6 +22,7 @@
 #include "app_shell/shortcut_keys.h"
 #include "app_shell/timing_event_window.h"
 #include "app_shell/window_placement.h"
+#include "platform/memory_hints.h"
 #include "platform/message_box.h"
 #include "timing_link/timing_journal.h"
 
@@ -65,6 +66,10 @@ QString ProgramDir() {
 } // namespace
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent) {
+    // Building and first showing the window fills some megabytes of new memory (the controls, the grid's
+    // 65,536 row sections, the window's backing store). Where each new 4 KiB page costs a fault of its
+    // own, that is a large part of the start; large pages take them 2 MiB at a time.
+    vireth::UseLargePagesForHeap(std::size_t(8) << 20);
     // Listing the serial ports reads the system's device tree (some 15 ms): it runs beside the building
     // of the controls, and the start waits for it only where the port list is filled. (Without a thread
     // to spare, the start lists them itself.)
