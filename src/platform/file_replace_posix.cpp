@@ -51,10 +51,34 @@ bool WriteAll(int fd, const QByteArray &bytes) {
     return true;
 }
 
+// A reference that needs no read permission where the system has one.
+#ifdef O_PATH
+constexpr int kHoldFlags = O_PATH | O_CLOEXEC;
+#else
+constexpr int kHoldFlags = O_RDONLY | O_CLOEXEC;
+#endif
+
+// The replaced file stays alive while this lives: its release happens when the hold ends.
+class OldFileHold {
+public:
+    explicit OldFileHold(int fd) : m_fd(fd) {}
+    OldFileHold(const OldFileHold &) = delete;
+    OldFileHold &operator=(const OldFileHold &) = delete;
+    ~OldFileHold() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+private:
+    int m_fd;
+};
+
 } // namespace
 
 // The same steps as the least a safe save needs (write, sync, rename, sync of the folder) and nothing
 // more: each further step that touches the file system's journal costs the finish on its way to the disk.
+// The old file is held open across the rename, so that freeing its blocks (which, with discard on, reaches
+// the device) comes after the new file is in place and its folder synced, not inside the rename.
 bool ReplaceFileContents(const QString &path, const QByteArray &bytes, QString *error) {
     // A link is followed to the file it names, which is the one replaced.
     const QFileInfo asked(path);
@@ -109,6 +133,7 @@ bool ReplaceFileContents(const QString &path, const QByteArray &bytes, QString *
         ::unlink(temporary.constData());
         return false;
     }
+    const OldFileHold hold(exists ? ::open(targetName.constData(), kHoldFlags) : -1);
     if (::rename(temporary.constData(), targetName.constData()) != 0) {
         *error = QStringLiteral("cannot replace %1: %2").arg(path, SystemError(errno));
         ::unlink(temporary.constData());

@@ -30,6 +30,13 @@ QStringList Entries(const QString &folder) {
                                   QDir::Name);
 }
 
+// The process's open files: a save that leaves one behind runs out of them over a long show.
+int OpenFiles() {
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                   .size());
+}
+
 struct ReplaceCase {
     const char *name;
     // Prepares the folder; returns the name handed to ReplaceFileContents.
@@ -117,7 +124,9 @@ TEST(FileReplace, TheNameHoldsTheWholeNewFileOrTheOldOne) {
         const bool existed = !c.readBack.isEmpty() && QFileInfo::exists(dir.filePath(c.readBack));
         const QByteArray old = existed ? Contents(dir.filePath(c.readBack)) : QByteArray();
         QString error;
+        const int openBefore = OpenFiles();
         EXPECT_EQ(vireth::ReplaceFileContents(path, fresh, &error), c.ok) << qPrintable(error);
+        EXPECT_EQ(OpenFiles(), openBefore);
         if (c.ok) {
             EXPECT_TRUE(error.isEmpty());
             EXPECT_EQ(Contents(dir.filePath(c.readBack)), fresh);
