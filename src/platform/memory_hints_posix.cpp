@@ -8,7 +8,9 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -28,6 +30,17 @@ namespace {
 // The part of the heap below the first large-page boundary, held for the life of the process; only its
 // first bytes are ever touched.
 [[maybe_unused]] void *HeapLead = nullptr;
+
+// Where the system gives no large pages, the heap is left as the C library keeps it.
+[[maybe_unused]] bool SystemOffersLargePages() {
+    std::FILE *mode = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
+    if (!mode)
+        return false;
+    char text[128] = {};
+    const bool read = std::fgets(text, sizeof text, mode) != nullptr;
+    std::fclose(mode);
+    return read && std::strstr(text, "[never]") == nullptr;
+}
 } // namespace
 
 void AdviseLargePages(void *data, std::size_t bytes) {
@@ -48,7 +61,7 @@ void UseLargePagesForHeap(std::size_t bytes) {
     static std::once_flag once;
     std::call_once(once, [bytes] {
         constexpr std::size_t large = std::size_t(2) << 20;
-        if (bytes < large || bytes > std::size_t(INT_MAX) / 4)
+        if (bytes < large || bytes > std::size_t(INT_MAX) / 4 || !SystemOffersLargePages())
             return;
         // Blocks up to the size (and the block below, with its bookkeeping) come from the heap, and
         // the heap is not trimmed below it, or the advised memory would be returned to the system.
