@@ -12,7 +12,8 @@ constexpr short kSortRows = 1;
 constexpr short kClearCells = 3;
 
 bool IsOk(const TF1Book &book, int row, int stateColumn) {
-    return book.EntryRC(row, stateColumn).toUpper() == QLatin1String("OK");
+    const QString state = book.EntryRC(row, stateColumn);
+    return state.size() == 2 && state.toUpper() == QLatin1String("OK");
 }
 
 // A text where a number belongs (an operator's "RET" in the time column) is no result: it reads 0.

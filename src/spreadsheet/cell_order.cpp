@@ -132,8 +132,7 @@ std::vector<int> sortedRowOrder(const Workbook &book, int sheet, int firstRow, i
     for (int i = 0; i < n; ++i) {
         const auto cells = book.rowCells(sheet, firstRow + i);
         for (std::size_t j = 0; j < keys.size(); ++j) {
-            const auto it = std::lower_bound(cells.begin(), cells.end(), keys[j].col,
-                                             [](const Cell &c, int col) { return c.col < col; });
+            const auto it = columnPosition(cells, keys[j].col);
             if (it != cells.end() && it->col == keys[j].col)
                 table[std::size_t(i) * keys.size() + j] = keyOf(*it);
         }

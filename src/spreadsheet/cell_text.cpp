@@ -13,18 +13,24 @@ QString formatCodeOfXf(const Workbook &book, std::uint16_t xf, const QLocale &lo
 }
 
 double cellNumber(const Workbook &book, int sheet, int row, int col) {
-    const CellValue v = book.value(sheet, row, col);
-    switch (v.type) {
+    // Read straight from the cell: a sort and its ranks read thousands of numbers, and a full value
+    // copies texts it would not use.
+    const Cell *c = book.cell(sheet, row, col);
+    if (!c)
+        return 0;
+    switch (c->type) {
     case CellType::Number:
-        return v.number;
+        return c->number;
     case CellType::Boolean:
-        return v.small ? 1 : 0;
-    case CellType::Formula:
+        return c->small ? 1 : 0;
+    case CellType::Formula: {
+        const CellValue v = book.value(sheet, row, col);
         if (v.formula && v.formula->cached.type == CellType::Number)
             return v.formula->cached.number;
         if (v.formula && v.formula->cached.type == CellType::Boolean)
             return v.formula->cached.small ? 1 : 0;
         return 0;
+    }
     default:
         return 0;
     }

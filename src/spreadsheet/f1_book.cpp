@@ -201,6 +201,12 @@ void TF1Book::SetTextRC(int row, int col, const QString &t) {
 QString TF1Book::EntryRC(int row, int col) const {
     if (!validCell(row, col))
         return QString();
+    // A text is its own entry: no locale is built for it (ranking a list reads a state per row).
+    const vireth::Cell *cell = d->book.cell(Sheet0, row - 1, col - 1);
+    if (!cell)
+        return QString();
+    if (cell->type == CellType::Text)
+        return d->book.text(*cell);
     return d->formatter.entryText(d->book, Sheet0, row - 1, col - 1, QLocale());
 }
 
@@ -321,12 +327,19 @@ void TF1Book::SetNumberFormat(const QString &format) {
         return;
     vireth::Workbook &b = d->book;
     QHash<std::uint16_t, std::uint16_t> xfFor; // base XF -> the same with the new format
+    // A column mostly shares one format: the last answer is tried before the table.
+    std::uint16_t lastBase = 0, lastXf = 0;
+    bool haveLast = false;
     auto target = [&](std::uint16_t base) {
+        if (haveLast && base == lastBase)
+            return lastXf;
         auto it = xfFor.constFind(base);
-        if (it != xfFor.constEnd())
-            return it.value();
-        const std::uint16_t xf = b.xfWithFormat(base, format);
-        xfFor.insert(base, xf);
+        const std::uint16_t xf = it != xfFor.constEnd() ? it.value() : b.xfWithFormat(base, format);
+        if (it == xfFor.constEnd())
+            xfFor.insert(base, xf);
+        lastBase = base;
+        lastXf = xf;
+        haveLast = true;
         return xf;
     };
     bool changed = false;
@@ -587,9 +600,15 @@ int TF1Book::LastCol() const {
     // The widest row among those holding a value (blank format-only cells do not count).
     int last = -1;
     const int rows = d->book.lastValueRow(Sheet0);
-    for (int r = 0; r <= rows; ++r)
-        for (const vireth::Cell &c : d->book.rowCells(Sheet0, r))
-            if (c.type != CellType::Empty)
-                last = std::max(last, int(c.col));
+    for (int r = 0; r <= rows; ++r) {
+        // Cells are in column order: a row's last value is the first one seen from its end.
+        const auto cells = d->book.rowCells(Sheet0, r);
+        for (auto it = cells.rbegin(); it != cells.rend() && int(it->col) > last; ++it) {
+            if (it->type != CellType::Empty) {
+                last = int(it->col);
+                break;
+            }
+        }
+    }
     return last + 1;
 }

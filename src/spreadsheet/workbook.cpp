@@ -120,13 +120,11 @@ int Workbook::addSheet(const QString &name) {
 namespace {
 
 auto findInRow(const std::vector<Cell> &cells, int col) {
-    return std::lower_bound(cells.begin(), cells.end(), col,
-                            [](const Cell &c, int value) { return int(c.col) < value; });
+    return columnPosition(cells, col);
 }
 
 auto findInRow(std::vector<Cell> &cells, int col) {
-    return std::lower_bound(cells.begin(), cells.end(), col,
-                            [](const Cell &c, int value) { return int(c.col) < value; });
+    return columnPosition(cells, col);
 }
 
 } // namespace

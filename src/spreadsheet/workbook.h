@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -54,6 +55,16 @@ struct Cell {
     Cell() : number(0) {}
 };
 static_assert(sizeof(Cell) == 16, "cells are packed to 16 bytes");
+
+// Where column col is in a row's cells (sorted by column), or where it would go. The rows of a list are
+// mostly filled from the first column on, so the cell of column c is looked for at index c before the
+// binary search: sorting and ranking a list reads every row this way.
+template <typename Cells> auto columnPosition(Cells &cells, int col) {
+    if (col >= 0 && std::size_t(col) < cells.size() && int(cells[std::size_t(col)].col) == col)
+        return cells.begin() + col;
+    return std::lower_bound(cells.begin(), cells.end(), col,
+                            [](const Cell &c, int value) { return int(c.col) < value; });
+}
 
 // The result a formula had when the file was saved (or as set by the caller).
 struct CachedValue {
