@@ -63,6 +63,7 @@ public:
     void sortAndRank() override {
         SortAndRank(m_book, ColumnLayout{}, SortFormats{}, [](const QString &) {});
     }
+    void prepareSave() override { writer.Prepare(m_target); }
     // As the window's automatic save: the bytes made here, the disk left to the writer thread.
     void save() override {
         QByteArray file;

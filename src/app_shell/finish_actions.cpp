@@ -64,6 +64,14 @@ void FinishActions::SaveAfterFinish() {
     trySave();
 }
 
+void FinishActions::PrepareSave() {
+    // A save that waits for the cell editor comes too late for anything made ready now.
+    if (SheetGridIsEditing(FForm.DataView) || FSortPending)
+        return;
+    if (!FForm.SaveDataDlg->FileName.isEmpty())
+        FWriter->Prepare(FForm.SaveDataDlg->FileName);
+}
+
 void FinishActions::startEditWait() {
     if (!FEditWait.isActive()) {
         FEditWaitClock.start();
@@ -186,7 +194,8 @@ void FinishActions::copyReported(bool written, const QString &reason) {
     QString alert = DataFileTextsOf(FForm.MessageTexts).couldNotSave + QLatin1Char(' ') +
                     QDir::toNativeSeparators(FFailedTarget) + QStringLiteral(" (") + FLastReason +
                     QLatin1Char(')');
-    alert += written ? QStringLiteral("\nResults kept in: ") + copy : QStringLiteral("\nResults are NOT on disk!");
+    alert +=
+        written ? QStringLiteral("\nResults kept in: ") + copy : QStringLiteral("\nResults are NOT on disk!");
     FForm.Alerts->SetAlert(AlertKey, alert);
 }
 

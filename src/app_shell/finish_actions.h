@@ -42,6 +42,8 @@ public:
 
     void SortAfterFinish();
     void SaveAfterFinish();
+    // A finish is being written and will be saved: the writer gets the list's file ready meanwhile.
+    void PrepareSave();
     // Holds the grid's and the log memo's repainting until the save on its way is on disk (or briefly):
     // from before the sort on, since what a change has marked for repainting is painted even if the
     // repainting is stopped after it.

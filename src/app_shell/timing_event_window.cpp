@@ -81,6 +81,9 @@ void TimingEventWindow::sortAndRank() {
         m_form.Finish->HoldScreen();
     m_form.Finish->SortAfterFinish();
 }
+void TimingEventWindow::prepareSave() {
+    m_form.Finish->PrepareSave();
+}
 void TimingEventWindow::save() {
     m_form.Finish->SaveAfterFinish();
 }

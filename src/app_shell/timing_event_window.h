@@ -25,6 +25,7 @@ public:
     void setDataTimeoutEnabled(bool enabled) override;
     void log(const QString &line) override;
     void logZiv(const QString &line) override;
+    void prepareSave() override;
     void applyState() override;
     void sortAndRank() override;
     void save() override;

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vireth {
 
@@ -75,11 +76,28 @@ private:
 
 } // namespace
 
-// The same steps as the least a safe save needs (write, sync, rename, sync of the folder) and nothing
-// more: each further step that touches the file system's journal costs the finish on its way to the disk.
-// The old file is held open across the rename, so that freeing its blocks (which, with discard on, reaches
-// the device) comes after the new file is in place and its folder synced, not inside the rename.
-bool ReplaceFileContents(const QString &path, const QByteArray &bytes, QString *error) {
+struct FileReplacement::Private {
+    QString path;
+    QString target; // the file replaced: path, or the file a link at path names
+    QByteArray targetName;
+    bool exists = false;  // an old file is replaced (not a new one made)
+    QByteArray temporary; // the temporary file's name, while it is there
+    int fd = -1;          // open on the temporary file until it is complete
+    QString error;        // why the temporary file could not be made
+    bool used = false;
+
+    void abandon() {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+        if (!temporary.isEmpty())
+            ::unlink(temporary.constData());
+        temporary.clear();
+    }
+};
+
+FileReplacement::FileReplacement(const QString &path) : d(std::make_unique<Private>()) {
+    d->path = path;
     // A link is followed to the file it names, which is the one replaced.
     const QFileInfo asked(path);
     QString target = asked.absoluteFilePath();
@@ -87,62 +105,82 @@ bool ReplaceFileContents(const QString &path, const QByteArray &bytes, QString *
         const QString canonical = asked.canonicalFilePath(); // empty when the link names nothing yet
         target = canonical.isEmpty() ? asked.symLinkTarget() : canonical;
     }
-    const QByteArray targetName = QFile::encodeName(target);
+    d->target = target;
+    d->targetName = QFile::encodeName(target);
 
     struct stat old {};
-    const bool exists = ::stat(targetName.constData(), &old) == 0;
-    if (exists && S_ISDIR(old.st_mode)) {
-        *error = QStringLiteral("cannot create %1: %2").arg(path, SystemError(EISDIR));
-        return false;
+    d->exists = ::stat(d->targetName.constData(), &old) == 0;
+    if (d->exists && S_ISDIR(old.st_mode)) {
+        d->error = QStringLiteral("cannot create %1: %2").arg(path, SystemError(EISDIR));
+        return;
     }
-
-    QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
-        temporary = TemporaryName(target);
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
+    for (int attempt = 0; d->fd < 0 && attempt < 16; ++attempt) {
+        d->temporary = TemporaryName(target);
+        d->fd = ::open(d->temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (d->fd < 0 && errno != EEXIST)
             break;
     }
-    if (fd < 0) {
-        *error = QStringLiteral("cannot create %1: %2").arg(path, SystemError(errno));
-        return false;
+    if (d->fd < 0) {
+        d->error = QStringLiteral("cannot create %1: %2").arg(path, SystemError(errno));
+        d->temporary.clear();
+        return;
     }
-    const auto abandon = [&] {
-        ::close(fd);
-        ::unlink(temporary.constData());
-    };
     // The replacement is the old file with new contents: same permissions (the owner may differ).
-    if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) {
-        *error = QStringLiteral("cannot create %1: %2").arg(path, SystemError(errno));
-        abandon();
+    if (d->exists && ::fchmod(d->fd, old.st_mode & 07777) != 0) {
+        d->error = QStringLiteral("cannot create %1: %2").arg(path, SystemError(errno));
+        d->abandon();
+    }
+}
+
+FileReplacement::~FileReplacement() {
+    d->abandon();
+}
+
+const QString &FileReplacement::path() const {
+    return d->path;
+}
+
+// The same steps as the least a safe save needs (write, sync, rename, sync of the folder) and nothing
+// more: each further step that touches the file system's journal costs the finish on its way to the disk.
+// The old file is held open across the rename, so that freeing its blocks (which, with discard on, reaches
+// the device) comes after the new file is in place and its folder synced, not inside the rename.
+bool FileReplacement::Commit(const QByteArray &bytes, QString *error) {
+    const QString &path = d->path;
+    if (std::exchange(d->used, true)) {
+        *error = QStringLiteral("cannot write %1: its replacement was already made").arg(path);
         return false;
     }
-    if (!WriteAll(fd, bytes)) {
+    if (d->fd < 0) {
+        *error = d->error;
+        return false;
+    }
+    if (!WriteAll(d->fd, bytes)) {
         *error = QStringLiteral("cannot write %1: %2").arg(path, SystemError(errno));
-        abandon();
+        d->abandon();
         return false;
     }
-    if (!SyncFileHandle(fd)) {
+    if (!SyncFileHandle(d->fd)) {
         *error = QStringLiteral("cannot write %1: the data did not reach the disk").arg(path);
-        abandon();
+        d->abandon();
         return false;
     }
+    const int fd = std::exchange(d->fd, -1);
     if (::close(fd) != 0) {
         *error = QStringLiteral("cannot write %1: %2").arg(path, SystemError(errno));
-        ::unlink(temporary.constData());
+        d->abandon();
         return false;
     }
-    const OldFileHold hold(exists ? ::open(targetName.constData(), kHoldFlags) : -1);
-    if (::rename(temporary.constData(), targetName.constData()) != 0) {
+    const OldFileHold hold(d->exists ? ::open(d->targetName.constData(), kHoldFlags) : -1);
+    if (::rename(d->temporary.constData(), d->targetName.constData()) != 0) {
         *error = QStringLiteral("cannot replace %1: %2").arg(path, SystemError(errno));
-        ::unlink(temporary.constData());
+        d->abandon();
         return false;
     }
+    d->temporary.clear();
     // The new name lives in the folder: until the folder is on disk, a power cut can bring back the old
     // file or none.
     QString folderError;
-    if (!SyncFolderOf(target, &folderError)) {
+    if (!SyncFolderOf(d->target, &folderError)) {
         *error = QStringLiteral("cannot sync the folder of %1: %2").arg(path, folderError);
         return false;
     }

@@ -4,9 +4,32 @@
 
 #include <QSaveFile>
 
+#include <utility>
+
 namespace vireth {
 
-bool ReplaceFileContents(const QString &path, const QByteArray &bytes, QString *error) {
+// QSaveFile makes its temporary file itself, when it is opened: nothing is made ahead here.
+struct FileReplacement::Private {
+    QString path;
+    bool used = false;
+};
+
+FileReplacement::FileReplacement(const QString &path) : d(std::make_unique<Private>()) {
+    d->path = path;
+}
+
+FileReplacement::~FileReplacement() = default;
+
+const QString &FileReplacement::path() const {
+    return d->path;
+}
+
+bool FileReplacement::Commit(const QByteArray &bytes, QString *error) {
+    const QString &path = d->path;
+    if (std::exchange(d->used, true)) {
+        *error = QStringLiteral("cannot write %1: its replacement was already made").arg(path);
+        return false;
+    }
     QSaveFile out(path);
     out.setDirectWriteFallback(false);
     if (!out.open(QIODevice::WriteOnly)) {

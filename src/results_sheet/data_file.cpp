@@ -1,16 +1,19 @@
 #include "results_sheet/data_file.h"
 
 #include "platform/file_dialog.h"
+#include "platform/file_replace.h"
 #include "platform/message_box.h"
 #include "results_sheet/write_access.h"
 #include "spreadsheet/f1_book.h"
-#include "spreadsheet/xls/ole_container.h"
 #include "spreadsheet/workbook_format.h"
+#include "spreadsheet/xls/ole_container.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <utility>
 
 namespace vireth {
 namespace {
@@ -36,8 +39,7 @@ bool WriteStartList(TF1Book &book, const QString &target, QString *reason) noexc
 namespace {
 
 // Runs a step of the save; an exception becomes its failure with a reason, never an escape.
-template <typename Step>
-bool Guarded(QString *reason, Step step) noexcept {
+template <typename Step> bool Guarded(QString *reason, Step step) noexcept {
     try {
         return step();
     } catch (const std::exception &e) {
@@ -63,14 +65,31 @@ bool SerializeStartList(TF1Book &book, const QString &target, QByteArray *file, 
 }
 
 bool ReplaceStartListFile(const QString &target, const QByteArray &file, QString *reason) noexcept {
-    return Guarded(reason, [&] {
+    return StartListReplacement(target).Commit(file, reason);
+}
+
+StartListReplacement::StartListReplacement(const QString &target) noexcept : m_target(target) {
+    m_refused = !Guarded(&m_reason, [&] {
         if (!MayReplaceFile(target)) {
-            if (reason)
-                *reason = QStringLiteral("the file is read-only, locked or not a file");
+            m_reason = QStringLiteral("the file is read-only, locked or not a file");
             return false;
         }
+        m_file = std::make_unique<FileReplacement>(target);
+        return true;
+    });
+}
+
+StartListReplacement::~StartListReplacement() = default;
+
+bool StartListReplacement::Commit(const QByteArray &file, QString *reason) noexcept {
+    if (m_refused || !m_file) {
+        if (reason)
+            *reason = m_reason;
+        return false;
+    }
+    return Guarded(reason, [&] {
         QString error;
-        if (xls::replaceFileAtomically(target, file, &error))
+        if (m_file->Commit(file, &error))
             return true;
         if (reason)
             *reason = error;

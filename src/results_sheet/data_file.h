@@ -12,11 +12,14 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QDateTime;
 class TF1Book;
 
 namespace vireth {
+
+class FileReplacement;
 
 class TFileDialog;
 
@@ -61,8 +64,28 @@ bool WriteStartList(TF1Book &book, const QString &target, QString *reason = null
 // WriteStartList in its two halves, for a save whose disk work runs elsewhere: the file in memory (fast,
 // on the thread that owns the book), then its bytes put in place of the target (refused as above; any
 // thread, touches nothing but the disk).
-bool SerializeStartList(TF1Book &book, const QString &target, QByteArray *file, QString *reason = nullptr) noexcept;
+bool SerializeStartList(TF1Book &book, const QString &target, QByteArray *file,
+                        QString *reason = nullptr) noexcept;
 bool ReplaceStartListFile(const QString &target, const QByteArray &file, QString *reason = nullptr) noexcept;
+// ReplaceStartListFile begun before the bytes exist: the list is checked and the temporary file beside it
+// made at once, so that only writing, syncing and renaming remain when the bytes come. A refusal or a
+// failure in the making is Commit's, with the same reasons; one never committed leaves nothing behind.
+class StartListReplacement {
+public:
+    explicit StartListReplacement(const QString &target) noexcept;
+    ~StartListReplacement();
+    StartListReplacement(const StartListReplacement &) = delete;
+    StartListReplacement &operator=(const StartListReplacement &) = delete;
+
+    const QString &target() const { return m_target; }
+    bool Commit(const QByteArray &file, QString *reason = nullptr) noexcept;
+
+private:
+    QString m_target;
+    bool m_refused = false;
+    QString m_reason; // why, when refused or the making failed
+    std::unique_ptr<FileReplacement> m_file;
+};
 // After a workbook was read in spite of damage (TF1Book::ReadRepairs): copies the file as it is on disk
 // to DamagedOriginalPath beside it, before any save can replace it, logs what was repaired and where the
 // copy is, and tells the operator without stopping anything (a notice, not a modal box). Nothing for a

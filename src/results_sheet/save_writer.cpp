@@ -5,12 +5,15 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <utility>
 
 namespace vireth {
 
 SaveWriter::SaveWriter(Report report, SaveSink sink, QObject *parent)
     : QObject(parent), m_report(std::move(report)), m_sink(std::move(sink)) {
+    m_usualSink = !m_sink;
     if (!m_sink)
         m_sink = [](const QString &path, const QByteArray &file, QString *reason) {
             return ReplaceStartListFile(path, file, reason);
@@ -23,6 +26,7 @@ SaveWriter::~SaveWriter() {
         const std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
+    m_handedOver = true;
     m_wake.notify_all();
     m_thread.join();
 }
@@ -33,25 +37,65 @@ quint64 SaveWriter::Submit(const QString &path, QByteArray file, quint64 changeC
         const std::lock_guard lock(m_mutex);
         id = ++m_lastId;
         // Only what still waits can be replaced; the save being written is no longer in the queue.
-        m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
-                                     [&](const Job &j) { return j.path == path; }),
-                      m_queue.end());
+        m_queue.erase(
+            std::remove_if(m_queue.begin(), m_queue.end(), [&](const Job &j) { return j.path == path; }),
+            m_queue.end());
         m_queue.push_back(Job{id, path, std::move(file), changeCount, purpose});
     }
+    m_handedOver = true;
     m_wake.notify_one();
     return id;
 }
 
+void SaveWriter::Prepare(const QString &path) {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_prepare = path;
+    }
+    m_wake.notify_one();
+}
+
+void SaveWriter::awaitHandOver() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(PreparedWaitMs);
+    while (!m_handedOver.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+}
+
 void SaveWriter::run() {
     std::unique_lock lock(m_mutex);
+    // The save begun ahead; it serves only the next save, and only when that one is of its file.
+    std::unique_ptr<StartListReplacement> ahead;
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+        m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty() || !m_prepare.isEmpty(); });
+        if (m_queue.empty() && !m_prepare.isEmpty() && !m_stopping) {
+            const QString path = std::exchange(m_prepare, QString());
+            m_handedOver = false;
+            m_preparing = true;
+            lock.unlock();
+            ahead.reset();
+            if (m_usualSink)
+                ahead = std::make_unique<StartListReplacement>(path);
+            awaitHandOver();
+            lock.lock();
+            if (m_queue.empty()) {
+                // No save came: its temporary file goes.
+                lock.unlock();
+                ahead.reset();
+                lock.lock();
+            }
+            m_preparing = false;
+            if (m_queue.empty())
+                m_idle.notify_all();
+            continue;
+        }
         if (m_queue.empty()) {
             // Stopping with nothing left to write.
             return;
         }
         Job job = std::move(m_queue.front());
         m_queue.pop_front();
+        if (job.path == m_prepare)
+            m_prepare.clear(); // handed over before the thread came to begin it: begun or not, it is here
         m_writing = true;
         lock.unlock();
 
@@ -61,8 +105,13 @@ void SaveWriter::run() {
         outcome.purpose = job.purpose;
         outcome.changeCount = job.changeCount;
         try {
-            outcome.ok = m_sink(job.path, job.file, &outcome.reason);
+            if (ahead && ahead->target() == job.path)
+                outcome.ok = ahead->Commit(job.file, &outcome.reason);
+            else
+                outcome.ok = m_sink(job.path, job.file, &outcome.reason);
+            ahead.reset();
         } catch (...) {
+            ahead.reset();
             outcome.ok = false;
             outcome.reason = QStringLiteral("unknown failure");
         }
@@ -76,7 +125,8 @@ void SaveWriter::run() {
         if (m_queue.empty())
             m_idle.notify_all();
         // Queued to the owner's thread; a call that finds the outcomes already reported does nothing.
-        QMetaObject::invokeMethod(this, [this] { reportArrived(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { reportArrived(); }, Qt::QueuedConnection);
     }
 }
 
@@ -100,7 +150,9 @@ void SaveWriter::WaitUntilIdle() {
     for (;;) {
         {
             std::unique_lock lock(m_mutex);
-            m_idle.wait(lock, [this] { return m_queue.empty() && !m_writing; });
+            m_idle.wait(lock, [this] {
+                return m_queue.empty() && !m_writing && !m_preparing && m_prepare.isEmpty();
+            });
             if (m_outcomes.empty())
                 return;
         }

@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -31,11 +32,11 @@ using SaveSink = std::function<bool(const QString &path, const QByteArray &file,
 struct SaveOutcome {
     quint64 id = 0;
     QString path;
-    int purpose = 0;          // as handed over
-    quint64 changeCount = 0;  // as handed over: the workbook's change count when the bytes were taken
+    int purpose = 0;         // as handed over
+    quint64 changeCount = 0; // as handed over: the workbook's change count when the bytes were taken
     bool ok = false;
-    QString reason;           // why it failed
-    QDateTime onDisk;         // when it was in place (ok only)
+    QString reason;   // why it failed
+    QDateTime onDisk; // when it was in place (ok only)
 };
 
 class SaveWriter : public QObject {
@@ -51,10 +52,17 @@ public:
     SaveWriter(const SaveWriter &) = delete;
     SaveWriter &operator=(const SaveWriter &) = delete;
 
+    // A save of path is about to be handed over (a finish is being written): the thread wakes now and,
+    // with the usual sink, checks the file and makes its temporary file while the bytes are being made,
+    // then waits for them awake for a short while (PreparedWaitMs): a sleeping thread can take longer to
+    // wake than the rest of the handing over. A save of another file, or none, finds nothing left of it.
+    void Prepare(const QString &path);
+    static constexpr int PreparedWaitMs = 20;
+
     // Queues file for path and returns the save's id (counting from 1).
     quint64 Submit(const QString &path, QByteArray file, quint64 changeCount = 0, int purpose = 0);
     // Returns once every save handed over (also those handed over by the reports themselves) is written
-    // or failed and reported.
+    // or failed and reported, and a save announced ahead (Prepare) has been written or given up.
     void WaitUntilIdle();
     // A save is queued, being written, or not yet reported.
     bool Busy() const;
@@ -69,17 +77,22 @@ private:
     };
 
     void run();
+    void awaitHandOver();
     void reportArrived();
 
     Report m_report;
     SaveSink m_sink;
+    bool m_usualSink = false; // the sink is ReplaceStartListFile: a save can be begun ahead
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;   // work for the thread, or the end
-    std::condition_variable m_idle;   // the thread has nothing left to write
+    std::condition_variable m_wake; // work for the thread, or the end
+    std::condition_variable m_idle; // the thread has nothing left to write
     std::deque<Job> m_queue;
     std::deque<SaveOutcome> m_outcomes;
     bool m_writing = false;
     bool m_stopping = false;
+    QString m_prepare;                     // a save of this file is about to come
+    bool m_preparing = false;              // the thread is beginning one, or waiting for its bytes
+    std::atomic<bool> m_handedOver{false}; // a save or the end came since the thread looked
     quint64 m_lastId = 0;
     std::thread m_thread;
 };

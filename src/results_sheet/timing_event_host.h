@@ -53,6 +53,8 @@ public:
 
     // The automatic actions after a finish, in this order: state (as the timing port, so no save and no
     // log of its own), sort and rank, save. None of them may wait for a person.
+    // Before them, when the automatic save is on: a save is coming, so the disk's side can get ready.
+    virtual void prepareSave() {}
     virtual void applyState() = 0;
     virtual void sortAndRank() = 0;
     virtual void save() = 0;

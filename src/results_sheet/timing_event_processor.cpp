@@ -153,6 +153,8 @@ void TimingEventProcessor::finishPath(Line &line) {
             const bool firstPhaseFaults =
                 cols.twoPhase && row > 0 && line.sheet.NumberRC(row, cols.pointsPhase1) > 0;
             if ((s.CurrentRank >= 1 || firstPhaseFaults) && line.sheet.Modified()) {
+                if (line.settings.saveAutomatic)
+                    host.prepareSave();
                 if (line.settings.applyStateAtFinish)
                     host.applyState();
                 if (line.settings.sortAutomatic)

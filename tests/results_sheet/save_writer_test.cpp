@@ -1,5 +1,7 @@
 #include "results_sheet/save_writer.h"
 
+#include "results_sheet/data_file.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -12,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -221,7 +225,128 @@ TEST_F(SaveWriterTest, TheDefaultDiskReplacesTheFileWholeOrRefusesIt) {
     }
     EXPECT_FALSE(outcomes[2].ok);
     EXPECT_FALSE(outcomes[2].reason.isEmpty());
-    EXPECT_THAT(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), ElementsAre("list.xls", "locked.xls"));
+    EXPECT_THAT(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                ElementsAre("list.xls", "locked.xls"));
+}
+
+QByteArray Contents(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void Put(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QStringList Entries(const QString &folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A save begun before its bytes: the temporary file is there from the start, the bytes go in place at
+// the commit, and whatever way it ends nothing else is left in the folder.
+TEST(StartListReplacement, MakesItsFileAheadAndLeavesNothingBehind) {
+    struct Case {
+        const char *name;
+        bool readOnly;  // the list is marked read-only
+        bool commit;    // the bytes come (or the save is given up)
+        bool madeAhead; // a temporary file is there before the bytes
+        bool ok;
+        QByteArray contents; // of the list afterwards
+    };
+    const Case cases[] = {
+        {"committed", false, true, true, true, "new"},
+        {"given up", false, false, true, false, "old"},
+        {"refused: read-only", true, true, false, false, "old"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString list = dir.filePath("list.xls");
+        Put(list, "old");
+        if (c.readOnly)
+            QFile::setPermissions(list, QFileDevice::ReadOwner);
+        QString reason;
+        bool ok = false;
+        {
+            StartListReplacement replacement(list);
+            EXPECT_EQ(Entries(dir.path()).size(), c.madeAhead ? 2 : 1)
+                << Entries(dir.path()).join(' ').toStdString();
+            if (c.commit) {
+                ok = replacement.Commit("new", &reason);
+                QString again;
+                EXPECT_FALSE(replacement.Commit("newer", &again));
+                EXPECT_FALSE(again.isEmpty());
+            }
+        }
+        EXPECT_EQ(ok, c.ok) << reason.toStdString();
+        if (c.readOnly) {
+            EXPECT_EQ(reason, QStringLiteral("the file is read-only, locked or not a file"));
+        }
+        EXPECT_EQ(Contents(list), c.contents);
+        EXPECT_EQ(Entries(dir.path()), QStringList{"list.xls"});
+    }
+}
+
+// The writer begins a save when told one is coming; whether the bytes come in time, come for another
+// file or never, the files end as the saves handed over make them, with nothing else beside them.
+TEST_F(SaveWriterTest, ASaveAnnouncedAheadEndsAsTheSavesHandedOver) {
+    struct Case {
+        const char *name;
+        std::function<void(SaveWriter &, const QString &list, const QString &other)> run;
+        QByteArray list, other; // contents afterwards ("" = no such file)
+    };
+    const Case cases[] = {
+        {"the bytes follow",
+         [](SaveWriter &w, const QString &list, const QString &) {
+             w.Prepare(list);
+             w.Submit(list, "new");
+         },
+         "new", ""},
+        {"the bytes follow after the wait is over",
+         [](SaveWriter &w, const QString &list, const QString &) {
+             w.Prepare(list);
+             QThread::msleep(3 * SaveWriter::PreparedWaitMs);
+             w.Submit(list, "new");
+         },
+         "new", ""},
+        {"another file is saved",
+         [](SaveWriter &w, const QString &list, const QString &other) {
+             w.Prepare(list);
+             w.Submit(other, "other");
+         },
+         "old", "other"},
+        {"no save comes", [](SaveWriter &w, const QString &list, const QString &) { w.Prepare(list); }, "old",
+         ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString list = dir.filePath("list.xls");
+        const QString other = dir.filePath("other.xls");
+        Put(list, "old");
+        outcomes.clear();
+        {
+            SaveWriter writer(recorder());
+            c.run(writer, list, other);
+            writer.WaitUntilIdle();
+            QStringList expected{"list.xls"};
+            if (!c.other.isEmpty())
+                expected << "other.xls";
+            // A save begun for nothing is given up when its wait is over, which the writer waits for.
+            EXPECT_EQ(Entries(dir.path()), expected);
+        }
+        for (const SaveOutcome &o : outcomes) {
+            EXPECT_TRUE(o.ok) << o.reason.toStdString();
+        }
+        EXPECT_EQ(Contents(list), c.list);
+        if (!c.other.isEmpty()) {
+            EXPECT_EQ(Contents(other), c.other);
+        }
+    }
 }
 
 } // namespace

@@ -35,6 +35,7 @@ public:
     void setDataTimeoutEnabled(bool e) override { watchdogRunning = e; }
     void log(const QString &line) override { activityLog << line; }
     void logZiv(const QString &line) override { zivLog << line; }
+    void prepareSave() override { calls << QStringLiteral("prepare"); }
     void applyState() override { calls << QStringLiteral("state"); }
     void sortAndRank() override { calls << QStringLiteral("sort"); }
     void save() override { calls << QStringLiteral("save"); }
