@@ -23,8 +23,6 @@ public:
     FileReplacement(const FileReplacement &) = delete;
     FileReplacement &operator=(const FileReplacement &) = delete;
 
-    // The name as it was given.
-    const QString &path() const;
     // Puts bytes in place, as ReplaceFileContents; once only (a second call fails).
     bool Commit(const QByteArray &bytes, QString *error);
 

@@ -136,10 +136,6 @@ FileReplacement::~FileReplacement() {
     d->abandon();
 }
 
-const QString &FileReplacement::path() const {
-    return d->path;
-}
-
 // The same steps as the least a safe save needs (write, sync, rename, sync of the folder) and nothing
 // more: each further step that touches the file system's journal costs the finish on its way to the disk.
 // The old file is held open across the rename, so that freeing its blocks (which, with discard on, reaches

@@ -20,10 +20,6 @@ FileReplacement::FileReplacement(const QString &path) : d(std::make_unique<Priva
 
 FileReplacement::~FileReplacement() = default;
 
-const QString &FileReplacement::path() const {
-    return d->path;
-}
-
 bool FileReplacement::Commit(const QByteArray &bytes, QString *error) {
     const QString &path = d->path;
     if (std::exchange(d->used, true)) {

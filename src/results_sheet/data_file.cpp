@@ -6,7 +6,6 @@
 #include "results_sheet/write_access.h"
 #include "spreadsheet/f1_book.h"
 #include "spreadsheet/workbook_format.h"
-#include "spreadsheet/xls/ole_container.h"
 
 #include <QDateTime>
 #include <QDir>
