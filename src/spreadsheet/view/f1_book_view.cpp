@@ -17,6 +17,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -64,13 +65,52 @@ public:
 // Qt sizes a header from the labels of its first and last hundred sections, each measured by laying
 // out its text, and measures them all again whenever it drops its cached size, which a start alone does
 // several times (the model set, the window polished and shown). A sheet's labels (row numbers, column
-// letters) stay what they were: each is measured once for the header's font and style.
+// letters) stay what they were: each is measured once for the header's font and style. And of the two
+// hundred labels only the widest counts: it is found from the advances of its characters, which the
+// font keeps, and only it is laid out.
 class SheetHeader : public QHeaderView {
 public:
     explicit SheetHeader(Qt::Orientation orientation, QWidget *parent) : QHeaderView(orientation, parent) {
         // As QTableView's own headers.
         setSectionsClickable(true);
         setHighlightSections(true);
+    }
+
+    QSize sizeHint() const override {
+        const QAbstractItemModel *m = model();
+        if (!m)
+            return QHeaderView::sizeHint();
+        keepMeasure();
+        // The sections Qt looks at: the first hundred shown and the last hundred shown after them.
+        const int n = count();
+        int widest = -1, widestAdvance = -1;
+        const auto consider = [&](int section) {
+            if (widest == -2)
+                return;
+            const int advance = labelAdvance(m, section);
+            if (advance < 0)
+                widest = -2; // a label this estimate cannot judge: Qt measures them all
+            else if (advance > widestAdvance) {
+                widestAdvance = advance;
+                widest = section;
+            }
+        };
+        int i = 0;
+        for (int checked = 0; checked < 100 && i < n; ++i) {
+            if (!isSectionHidden(i)) {
+                ++checked;
+                consider(i);
+            }
+        }
+        for (int j = n - 1, checked = 0; j >= std::max(i, n - 100) && checked < 100; --j) {
+            if (!isSectionHidden(j)) {
+                ++checked;
+                consider(j);
+            }
+        }
+        if (widest == -2)
+            return QHeaderView::sizeHint();
+        return widest < 0 ? QSize(0, 0) : sectionSizeFromContents(widest);
     }
 
 protected:
@@ -81,12 +121,10 @@ protected:
             m->headerData(logicalIndex, orientation(), Qt::FontRole).isValid() ||
             m->headerData(logicalIndex, orientation(), Qt::DecorationRole).isValid())
             return QHeaderView::sectionSizeFromContents(logicalIndex);
-        const Measure now{font(), logicalDpiY(), style(), isSortIndicatorShown()};
+        keepMeasure();
         // Sized to contents, every label of the sheet would pass through here: the cache stays small.
-        if (!(now == measure_) || sizes_.size() > 1024) {
+        if (sizes_.size() > 1024)
             sizes_.clear();
-            measure_ = now;
-        }
         const QString label = m->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
         const auto known = sizes_.constFind(label);
         if (known != sizes_.constEnd())
@@ -97,6 +135,41 @@ protected:
     }
 
 private:
+    // The sizes and advances known so far hold for the header's present font and style only.
+    void keepMeasure() const {
+        const Measure now{font(), logicalDpiY(), style(), isSortIndicatorShown()};
+        if (now == measure_)
+            return;
+        sizes_.clear();
+        advances_.clear();
+        measure_ = now;
+    }
+
+    // The width of a section's label as the sum of its characters' advances in the bold face Qt
+    // measures header labels in; -1 where that says nothing of the laid-out width: a size, font or icon
+    // of the model's own, more than one line, or characters that are not laid out one by one.
+    int labelAdvance(const QAbstractItemModel *m, int section) const {
+        if (m->headerData(section, orientation(), Qt::SizeHintRole).isValid() ||
+            m->headerData(section, orientation(), Qt::FontRole).isValid() ||
+            m->headerData(section, orientation(), Qt::DecorationRole).isValid())
+            return -1;
+        const QString label = m->headerData(section, orientation(), Qt::DisplayRole).toString();
+        int advance = 0;
+        for (const QChar c : label) {
+            const char16_t u = c.unicode();
+            if (u < 0x20 || u > 0x7e)
+                return -1;
+            auto known = advances_.constFind(u);
+            if (known == advances_.constEnd()) {
+                QFont bold = font();
+                bold.setBold(true);
+                known = advances_.insert(u, QFontMetrics(bold).horizontalAdvance(c));
+            }
+            advance += known.value();
+        }
+        return advance;
+    }
+
     // What a label's size depends on besides its text.
     struct Measure {
         QFont font;
@@ -107,6 +180,7 @@ private:
     };
     mutable Measure measure_;
     mutable QHash<QString, QSize> sizes_;
+    mutable QHash<char16_t, int> advances_;
 };
 
 } // namespace
