@@ -78,6 +78,8 @@ QVariant TF1BookModel::data(const QModelIndex &index, int role) const {
             return vireth::cellNumber(wb, 0, index.row(), index.column());
         return vireth::NumberFormat(vireth::formatCodeOfXf(wb, v.xf, QLocale())).isGeneral();
     }
+    case StoredRole:
+        return book_->workbook().cell(0, index.row(), index.column()) != nullptr;
     case Qt::FontRole: {
         const vireth::Cell *c = book_->workbook().cell(0, index.row(), index.column());
         return fontOfXf(c ? c->xf : 15);

@@ -19,6 +19,8 @@ public:
     // "General": the grid shortens such numbers to the column width as spreadsheets do.
     static constexpr int NumberRole = Qt::UserRole + 1;
     static constexpr int GeneralFormatRole = Qt::UserRole + 2;
+    // True where the sheet stores a cell (a value, or a format alone).
+    static constexpr int StoredRole = Qt::UserRole + 3;
 
     explicit TF1BookModel(TF1Book *book, QObject *parent = nullptr);
 

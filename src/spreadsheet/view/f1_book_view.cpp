@@ -8,8 +8,8 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,6 +35,13 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override {
+        // A cell the sheet does not store shows nothing but the grid's lines (most of what a start or
+        // a scroll paints), unless the view marks it; asking the model for all it could show costs more.
+        constexpr QStyle::State marked =
+            QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver;
+        if (!(option.state & marked) && !(option.features & QStyleOptionViewItem::Alternate) &&
+            !index.data(TF1BookModel::StoredRole).toBool())
+            return;
         const QVariant number = index.data(TF1BookModel::NumberRole);
         if (!number.isValid()) {
             QStyledItemDelegate::paint(painter, option, index);
