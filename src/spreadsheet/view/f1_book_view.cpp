@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -88,13 +89,14 @@ public:
         if (!m)
             return QHeaderView::sizeHint();
         keepMeasure();
+        const bool plainLabels = qobject_cast<const TF1BookModel *>(m) != nullptr;
         // The sections Qt looks at: the first hundred shown and the last hundred shown after them.
         const int n = count();
         int widest = -1, widestAdvance = -1;
         const auto consider = [&](int section) {
             if (widest == -2)
                 return;
-            const int advance = labelAdvance(m, section);
+            const int advance = labelAdvance(m, plainLabels, section);
             if (advance < 0)
                 widest = -2; // a label this estimate cannot judge: Qt measures them all
             else if (advance > widestAdvance) {
@@ -148,17 +150,17 @@ private:
         if (now == measure_)
             return;
         sizes_.clear();
-        advances_.clear();
+        advances_.fill(-1);
         measure_ = now;
     }
 
     // The width of a section's label as the sum of its characters' advances in the bold face Qt
     // measures header labels in; -1 where that says nothing of the laid-out width: a size, font or icon
-    // of the model's own, more than one line, or characters that are not laid out one by one.
-    int labelAdvance(const QAbstractItemModel *m, int section) const {
-        if (m->headerData(section, orientation(), Qt::SizeHintRole).isValid() ||
-            m->headerData(section, orientation(), Qt::FontRole).isValid() ||
-            m->headerData(section, orientation(), Qt::DecorationRole).isValid())
+    // of the model's own (the sheet's model has none), or characters other than printable ASCII.
+    int labelAdvance(const QAbstractItemModel *m, bool plainLabels, int section) const {
+        if (!plainLabels && (m->headerData(section, orientation(), Qt::SizeHintRole).isValid() ||
+                             m->headerData(section, orientation(), Qt::FontRole).isValid() ||
+                             m->headerData(section, orientation(), Qt::DecorationRole).isValid()))
             return -1;
         const QString label = m->headerData(section, orientation(), Qt::DisplayRole).toString();
         int advance = 0;
@@ -166,13 +168,13 @@ private:
             const char16_t u = c.unicode();
             if (u < 0x20 || u > 0x7e)
                 return -1;
-            auto known = advances_.constFind(u);
-            if (known == advances_.constEnd()) {
+            int &known = advances_[u];
+            if (known < 0) {
                 QFont bold = font();
                 bold.setBold(true);
-                known = advances_.insert(u, QFontMetrics(bold).horizontalAdvance(c));
+                known = QFontMetrics(bold).horizontalAdvance(c);
             }
-            advance += known.value();
+            advance += known;
         }
         return advance;
     }
@@ -187,7 +189,13 @@ private:
     };
     mutable Measure measure_;
     mutable QHash<QString, QSize> sizes_;
-    mutable QHash<char16_t, int> advances_;
+    mutable std::array<int, 128> advances_ = MakeUnknownAdvances();
+
+    static std::array<int, 128> MakeUnknownAdvances() {
+        std::array<int, 128> a;
+        a.fill(-1);
+        return a;
+    }
 };
 
 } // namespace
