@@ -809,6 +809,17 @@ void TForm1::FinishCloseWithoutQuestion(int attempts) {
     QCoreApplication::quit();
 }
 
+void TForm1::setVisible(bool visible) {
+    // Showing creates the native window first, then polishes and lays out every control before the
+    // first show event places the window: the window manager is asked for the frame that placement
+    // needs as soon as the native window exists, and answers meanwhile.
+    if (visible && !FShownOnce && isWindow() && !testAttribute(Qt::WA_WState_Created)) {
+        create();
+        FPlacement->AskForFrame();
+    }
+    QWidget::setVisible(visible);
+}
+
 void TForm1::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     if (!event->spontaneous() && !FShownOnce) {

@@ -107,6 +107,11 @@ void WindowPlacement::waitForFrame() {
     }
 }
 
+void WindowPlacement::AskForFrame() {
+    if (m_window->isWindow() && m_window->windowHandle())
+        AskForFrameExtents(m_window->windowHandle());
+}
+
 void WindowPlacement::Restore(QPoint framePosition, QSize clientSize) {
     // Before the window manager has framed the window its frame is unknown to Qt. The manager is asked
     // for the frame it will give the window, so that the window shows where it belongs from the start;

@@ -30,6 +30,9 @@ public:
     // Places the normal window at a stored frame position and client size, kept on the available screens
     // (the window's frame counted where it is known already).
     void Restore(QPoint framePosition, QSize clientSize);
+    // Asks the window manager already for the frame Restore will need, once the window's native window
+    // exists, so that its answer comes while the window is still being polished and laid out.
+    void AskForFrame();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -19,6 +19,11 @@ namespace vireth {
 // without a native window, and on display systems without such an announcement.
 std::optional<QMargins> AnnouncedFrameExtents(const QWindow *window);
 
+// Asks the window manager now for the frame it will give this window that is not shown yet, where it
+// offers that, without waiting for the answer: an ExpectedFrameExtents later finds it there, so the
+// answer can come while the window is still being built.
+void AskForFrameExtents(const QWindow *window);
+
 // The frame the window manager will give this window once it is shown, for a window that is not shown
 // yet: the manager is asked for it where it offers that, and its answer awaited for at most `waitMs`.
 // Nothing where the manager does not offer it, does not answer in time, or there is no such manager.

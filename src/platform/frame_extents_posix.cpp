@@ -105,19 +105,17 @@ std::optional<QMargins> AnnouncedFrameExtents(const QWindow *window) {
     return connection ? ReadFrameExtents(connection, window) : std::nullopt;
 }
 
-std::optional<QMargins> ExpectedFrameExtents(const QWindow *window, int waitMs) {
-    xcb_connection_t *connection = Connection(window);
-    if (!connection)
-        return std::nullopt;
-    if (std::optional<QMargins> known = ReadFrameExtents(connection, window))
-        return known;
+namespace {
+
+// Asks the window manager for the frame it will give the window (the desktop conventions'
+// _NET_REQUEST_FRAME_EXTENTS, sent to the root window where the manager listens); the manager answers by
+// setting the property on the window. False where there is no manager that offers it.
+bool RequestFrameExtents(xcb_connection_t *connection, const QWindow *window) {
     const auto id = static_cast<xcb_window_t>(window->winId());
     const xcb_window_t root = RootOf(connection, id);
     const xcb_atom_t request = requestFrameExtents.Of(connection);
     if (root == XCB_WINDOW_NONE || !ManagerSupports(connection, root, request))
-        return std::nullopt;
-    // The request goes to the root window, where the manager listens (the desktop conventions'
-    // _NET_REQUEST_FRAME_EXTENTS); the manager answers by setting the property on the window.
+        return false;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
@@ -127,6 +125,25 @@ std::optional<QMargins> ExpectedFrameExtents(const QWindow *window, int waitMs) 
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&message));
     xcb_flush(connection);
+    return true;
+}
+
+} // namespace
+
+void AskForFrameExtents(const QWindow *window) {
+    xcb_connection_t *connection = Connection(window);
+    if (connection && !ReadFrameExtents(connection, window))
+        RequestFrameExtents(connection, window);
+}
+
+std::optional<QMargins> ExpectedFrameExtents(const QWindow *window, int waitMs) {
+    xcb_connection_t *connection = Connection(window);
+    if (!connection)
+        return std::nullopt;
+    if (std::optional<QMargins> known = ReadFrameExtents(connection, window))
+        return known;
+    if (!RequestFrameExtents(connection, window))
+        return std::nullopt;
     // Qt reads the display's events on its own, so the answer is looked for rather than waited on.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
@@ -144,6 +161,8 @@ std::optional<QMargins> ExpectedFrameExtents(const QWindow *window, int waitMs) 
 std::optional<QMargins> AnnouncedFrameExtents(const QWindow *) {
     return std::nullopt;
 }
+
+void AskForFrameExtents(const QWindow *) {}
 
 std::optional<QMargins> ExpectedFrameExtents(const QWindow *, int) {
     return std::nullopt;

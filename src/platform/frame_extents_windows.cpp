@@ -7,6 +7,8 @@ std::optional<QMargins> AnnouncedFrameExtents(const QWindow *) {
     return std::nullopt;
 }
 
+void AskForFrameExtents(const QWindow *) {}
+
 std::optional<QMargins> ExpectedFrameExtents(const QWindow *, int) {
     return std::nullopt;
 }
