@@ -1,14 +1,17 @@
-// Start-up: from launching a process to its window shown (first painted), for the main window (its whole
-// start-up sequence: controls, language file, settings, port list, panel layout, placement), for a
-// bare QWidget and for a QWidget holding one line of text (which pays for the fonts, as any window with
-// a caption does), each in a process that links the same libraries. They are started in turn in one
-// run, so the ratios compare like with like on a loaded machine. All share one settings folder (no
-// port, the shipped English language file), so no box waits for a person, and from the second start on
-// the main window finds its settings stored, as it does at a show.
+// Start-up: from launching a process to its window shown, for the main window (its whole start-up
+// sequence: controls, language file, settings, port list, panel layout, placement), for a bare QWidget
+// and for a QWidget holding one line of text (which pays for the fonts, as any window with a caption
+// does), each in a process that links the same libraries. They are started in turn in one run, so the
+// ratios compare like with like on a loaded machine. All share one settings folder (no port, the shipped
+// English language file), so no box waits for a person, and from the second start on the main window
+// finds its settings stored, as it does at a show.
 //
-// The same program is the child: `bench_startup --show-window main|minimal|text` shows that window,
-// says so on its standard output at its first paint and ends. The time counted is launch to that
-// message; what the process does after it (closing the window, storing its place) is not start-up.
+// The same program is the child: `bench_startup --show-window main|minimal|text` shows that window and
+// says so on its standard output twice: when the window's first paint event comes ("painting"), which
+// opens the pass that paints every control, and when that pass is over and the event loop runs again
+// ("painted"): the first whole frame is on the screen then. The shown time counts launch to the second;
+// the first is kept beside it, as earlier figures counted it. What the process does after (closing the
+// window, storing its place) is not start-up.
 
 #include "app_shell/Unit1.h"
 #include "app_shell/settings_store.h"
@@ -38,9 +41,15 @@ protected:
     bool eventFilter(QObject *, QEvent *event) override {
         if (event->type() == QEvent::Paint && !FPainted) {
             FPainted = true;
-            std::fputs("painted\n", stdout);
+            std::fputs("painting\n", stdout);
             std::fflush(stdout);
-            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            // The window's own paint event opens the pass that paints its controls too; the window is
+            // shown once that pass has put the whole frame on the screen, when the event loop runs again.
+            QTimer::singleShot(0, qApp, [] {
+                std::fputs("painted\n", stdout);
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            });
         }
         return false;
     }
@@ -67,21 +76,33 @@ int ShowWindow(int argc, char **argv, const char *which) {
     return app.exec();
 }
 
-// Milliseconds from launching the child to its message of the first paint; -1 when none came.
-double Launch(const QString &which, const QProcessEnvironment &env) {
+// Milliseconds from launching the child to its first paint event and to its first whole frame; -1 when
+// the child did not say so.
+struct Shown {
+    double firstPaint = -1;
+    double frame = -1;
+};
+
+Shown Launch(const QString &which, const QProcessEnvironment &env) {
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer t;
     t.start();
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--show-window"), which});
-    double shown = -1;
-    while (shown < 0 && child.waitForReadyRead(60000)) {
-        if (child.canReadLine() && child.readLine().startsWith("painted"))
-            shown = double(t.nsecsElapsed()) / 1e6;
+    Shown shown;
+    while (shown.frame < 0 && child.waitForReadyRead(60000)) {
+        while (child.canReadLine()) {
+            const QByteArray line = child.readLine().trimmed();
+            const double at = double(t.nsecsElapsed()) / 1e6;
+            if (line == "painting")
+                shown.firstPaint = at;
+            else if (line == "painted")
+                shown.frame = at;
+        }
     }
-    if (!child.waitForFinished(60000) || child.exitCode() != 0)
-        return -1;
+    if (!child.waitForFinished(60000) || child.exitCode() != 0 || shown.firstPaint < 0)
+        return {};
     return shown;
 }
 
@@ -110,31 +131,38 @@ void StartUpAgainstMinimalWindow(benchmark::State &state) {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
     // Medians: one start disturbed by the other programs of the machine moves none of them.
-    std::vector<double> minimal, text, main;
+    std::vector<double> minimal, text, main, minimalPaint, textPaint, mainPaint;
     for (auto _ : state) {
-        const double m = Launch(QStringLiteral("minimal"), env);
-        const double t = Launch(QStringLiteral("text"), env);
-        const double w = Launch(QStringLiteral("main"), env);
-        if (m < 0 || t < 0 || w < 0) {
+        const Shown m = Launch(QStringLiteral("minimal"), env);
+        const Shown t = Launch(QStringLiteral("text"), env);
+        const Shown w = Launch(QStringLiteral("main"), env);
+        if (m.frame < 0 || t.frame < 0 || w.frame < 0) {
             state.SkipWithError("a child did not show its window");
             return;
         }
-        minimal.push_back(m);
-        text.push_back(t);
-        main.push_back(w);
-        state.SetIterationTime(w / 1000);
+        minimal.push_back(m.frame);
+        text.push_back(t.frame);
+        main.push_back(w.frame);
+        minimalPaint.push_back(m.firstPaint);
+        textPaint.push_back(t.firstPaint);
+        mainPaint.push_back(w.firstPaint);
+        state.SetIterationTime(w.frame / 1000);
     }
     state.counters["minimal_ms"] = Median(minimal);
     state.counters["text_window_ms"] = Median(text);
     state.counters["main_window_ms"] = Median(main);
     state.counters["ratio"] = Median(main) / Median(minimal);
     state.counters["ratio_to_text"] = Median(main) / Median(text);
+    // Launch to the first paint event only, as earlier figures were taken.
+    state.counters["first_paint_ratio"] = Median(mainPaint) / Median(minimalPaint);
+    state.counters["first_paint_ratio_to_text"] = Median(mainPaint) / Median(textPaint);
+    state.counters["main_first_paint_ms"] = Median(mainPaint);
     // The machine's load at the end: the figures of a busy machine are not those of a quiet one.
     double load[1] = {0};
     if (getloadavg(load, 1) == 1)
         state.counters["load_1min"] = load[0];
 }
-BENCHMARK(StartUpAgainstMinimalWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartUpAgainstMinimalWindow)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
