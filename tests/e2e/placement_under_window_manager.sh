@@ -1,37 +1,25 @@
 #!/usr/bin/env bash
-# Ten starts in a row under a real window manager (openbox on Xvfb) keep the window's place: each start
-# shows the window's frame where the start was given it, and the place stored at each close is the one
-# the start was given, with no creep of the frame's width or its title bar from start to start. Each
-# start is ended as the desktop ends it (SIGTERM), which runs the normal close.
-#   placement_under_window_manager.sh PROGRAM
-# Exit 77 (skipped) when Xvfb, openbox, xdotool or the X utilities are not installed.
+# Ten starts in a row under a real window manager keep the window's place: each start shows the window's
+# frame where the start was given it, and the place stored at each close is the one the start was given,
+# with no creep of the frame's width or its title bar from start to start. Each start is ended as the
+# desktop ends it (SIGTERM), which runs the normal close.
+#   under_window_manager.sh placement_under_window_manager.sh PROGRAM
+# Exit 77 (skipped) when xdotool or the X utilities are not installed.
 set -euo pipefail
 program=$1
-for tool in Xvfb openbox xdotool xdpyinfo xwininfo xprop; do
+[ -n "${DISPLAY:-}" ] || { echo "run it through under_window_manager.sh"; exit 2; }
+for tool in xdotool xwininfo xprop; do
     command -v "$tool" > /dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
-display=
-for n in $(seq 150 199); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=:$n; break; fi
-done
-[ -n "$display" ] || { echo "no free X display number"; exit 1; }
 work=$(mktemp -d -t vireth-placement.XXXXXX)
-xvfb_pid= wm_pid= program_pid=
+program_pid=
 cleanup() {
-    for p in $program_pid $wm_pid $xvfb_pid; do kill "$p" 2> /dev/null || true; done
+    [ -z "$program_pid" ] || kill "$program_pid" 2> /dev/null || true
     wait 2> /dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
-openbox > "$work/openbox.log" 2>&1 &
-wm_pid=$!
-sleep 1
 
 mkdir -p "$work/home" "$work/config" "$work/docs" "$work/ports"
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DOCUMENTS_DIR=$work/docs VIRETH_PORT_DIR=$work/ports
