@@ -8,6 +8,7 @@
 #include "app_shell/exception_box.h"
 #include "app_shell/finish_actions.h"
 #include "app_shell/font_when_shown.h"
+#include "app_shell/image_readers_warmup.h"
 #include "app_shell/language_file.h"
 #include "app_shell/list_status.h"
 #include "app_shell/log_files.h"
@@ -81,6 +82,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
         });
     } catch (const std::system_error &) {
     }
+    FImageReadersWarm = vireth::WarmImageReadersInBackground();
     FPlacement = new vireth::WindowPlacement(this);
     CreateControls();
     Finish = new vireth::FinishActions(*this);

@@ -279,6 +279,8 @@ private:
     vireth::PortRecovery *FPortRecovery = nullptr;
     // The system's serial ports, listed while the window builds its controls (taken by the start).
     std::future<QStringList> FPortNamesAtStart;
+    // The image readers loaded in the background for the first paint (image_readers_warmup.h).
+    std::future<bool> FImageReadersWarm;
     QString FShownCaption;
     QRect FNormalBounds;
     bool FPanelAlarm = false;
