@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -90,6 +91,11 @@ public:
             return QHeaderView::sizeHint();
         keepMeasure();
         const bool plainLabels = qobject_cast<const TF1BookModel *>(m) != nullptr;
+        // The sheet's labels follow from the sections' places alone, so its hint holds until the font,
+        // the style, the number of sections or of hidden ones changes; every sort asks for it again.
+        const HintFor now{m, count(), hiddenSectionCount()};
+        if (plainLabels && hint_ && hintFor_ == now)
+            return *hint_;
         // The sections Qt looks at: the first hundred shown and the last hundred shown after them.
         const int n = count();
         int widest = -1, widestAdvance = -1;
@@ -119,7 +125,12 @@ public:
         }
         if (widest == -2)
             return QHeaderView::sizeHint();
-        return widest < 0 ? QSize(0, 0) : sectionSizeFromContents(widest);
+        const QSize hint = widest < 0 ? QSize(0, 0) : sectionSizeFromContents(widest);
+        if (plainLabels) {
+            hint_ = hint;
+            hintFor_ = now;
+        }
+        return hint;
     }
 
 protected:
@@ -151,6 +162,7 @@ private:
             return;
         sizes_.clear();
         advances_.fill(-1);
+        hint_.reset();
         measure_ = now;
     }
 
@@ -188,6 +200,15 @@ private:
         bool operator==(const Measure &) const = default;
     };
     mutable Measure measure_;
+    // What the last hint of the sheet's labels was taken for.
+    struct HintFor {
+        const QAbstractItemModel *model = nullptr;
+        int sections = 0;
+        int hidden = 0;
+        bool operator==(const HintFor &) const = default;
+    };
+    mutable std::optional<QSize> hint_;
+    mutable HintFor hintFor_;
     mutable QHash<QString, QSize> sizes_;
     mutable std::array<int, 128> advances_ = MakeUnknownAdvances();
 
