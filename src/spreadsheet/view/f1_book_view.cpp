@@ -21,6 +21,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -83,6 +84,7 @@ public:
         // As QTableView's own headers.
         setSectionsClickable(true);
         setHighlightSections(true);
+        advances_.fill(-1);
     }
 
     QSize sizeHint() const override {
@@ -97,34 +99,29 @@ public:
         if (plainLabels && hint_ && hintFor_ == now)
             return *hint_;
         // The sections Qt looks at: the first hundred shown and the last hundred shown after them.
-        const int n = count();
-        int widest = -1, widestAdvance = -1;
-        const auto consider = [&](int section) {
-            if (widest == -2)
-                return;
-            const int advance = labelAdvance(m, plainLabels, section);
-            if (advance < 0)
-                widest = -2; // a label this estimate cannot judge: Qt measures them all
-            else if (advance > widestAdvance) {
-                widestAdvance = advance;
-                widest = section;
-            }
-        };
+        const int n = now.sections;
+        std::vector<int> looked;
         int i = 0;
-        for (int checked = 0; checked < 100 && i < n; ++i) {
-            if (!isSectionHidden(i)) {
-                ++checked;
-                consider(i);
-            }
+        for (; int(looked.size()) < 100 && i < n; ++i) {
+            if (!isSectionHidden(i))
+                looked.push_back(i);
         }
         for (int j = n - 1, checked = 0; j >= std::max(i, n - 100) && checked < 100; --j) {
             if (!isSectionHidden(j)) {
                 ++checked;
-                consider(j);
+                looked.push_back(j);
             }
         }
-        if (widest == -2)
-            return QHeaderView::sizeHint();
+        int widest = -1, widestAdvance = -1;
+        for (const int section : looked) {
+            const int advance = labelAdvance(m, plainLabels, section);
+            if (advance < 0)
+                return QHeaderView::sizeHint(); // a label this estimate cannot judge: Qt measures them all
+            if (advance > widestAdvance) {
+                widestAdvance = advance;
+                widest = section;
+            }
+        }
         const QSize hint = widest < 0 ? QSize(0, 0) : sectionSizeFromContents(widest);
         if (plainLabels) {
             hint_ = hint;
@@ -210,13 +207,7 @@ private:
     mutable std::optional<QSize> hint_;
     mutable HintFor hintFor_;
     mutable QHash<QString, QSize> sizes_;
-    mutable std::array<int, 128> advances_ = MakeUnknownAdvances();
-
-    static std::array<int, 128> MakeUnknownAdvances() {
-        std::array<int, 128> a;
-        a.fill(-1);
-        return a;
-    }
+    mutable std::array<int, 128> advances_;
 };
 
 } // namespace
