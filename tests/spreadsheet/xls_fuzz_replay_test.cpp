@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 QStringList replayFiles() {
@@ -27,10 +29,11 @@ TEST(XlsFuzzReplay, EveryInputRunsThroughTheFuzzEntryPoint) {
         SCOPED_TRACE(path.toStdString());
         const QByteArray bytes = xls_test::readAll(path);
         ASSERT_FALSE(bytes.isEmpty());
+        // In a block of exactly its size, as the fuzzer hands it over: a read one byte past the end is
+        // then past the block, where the address sanitizer sees it (a QByteArray has room behind it).
+        const std::vector<std::uint8_t> input(bytes.begin(), bytes.end());
         // Aborts (and so fails the test program) when the reader accepts what it cannot write back.
-        EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
-                                         std::size_t(bytes.size())),
-                  0);
+        EXPECT_EQ(LLVMFuzzerTestOneInput(input.data(), input.size()), 0);
     }
 }
 

@@ -36,11 +36,13 @@ std::size_t minimumSize(std::uint16_t code, int biff) {
         return biff >= 80 ? 5 : 3;
     case rec::Format3:
         return 1;
+    // The fields of an XF are read as the stream's BIFF version lays them out, whichever of the XF
+    // records carries them: an older XF record in a newer stream must be as long as the newer layout.
     case rec::Xf5:
         return biff >= 80 ? 20 : 16;
     case rec::Xf4:
     case rec::Xf3:
-        return 12;
+        return biff >= 80 ? 20 : biff >= 50 ? 16 : 12;
     case rec::Style:
         return 4;
     case rec::BoundSheet:
