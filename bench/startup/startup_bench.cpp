@@ -1,29 +1,30 @@
 // Start-up: from launching a process to its window shown, for the main window (its whole start-up
 // sequence: controls, language file, settings, port list, panel layout, placement), for a bare QWidget
 // and for a QWidget holding one line of text (which pays for the fonts, as any window with a caption
-// does), each in a process that links the same libraries. They are started in turn in one run, so the
-// ratios compare like with like on a loaded machine. All share one settings folder (no port, the shipped
-// English language file), so no box waits for a person, and from the second start on the main window
-// finds its settings stored, as it does at a show.
+// does). The bare and the text window are shown twice: in a process that links the same libraries as
+// the program, and in a program that links Qt Widgets alone (bench_startup_qt_only), which is the
+// minimal Qt Widgets program; the first pair leaves the program's libraries out of the comparison, the
+// second counts them. All are started in turn in one run, so the ratios compare like with like on a
+// loaded machine. All share one settings folder (no port, the shipped English language file), so no box
+// waits for a person, and from the second start on the main window finds its settings stored, as it
+// does at a show.
 //
 // The same program is the child: `bench_startup --show-window main|minimal|text` shows that window and
-// says so on its standard output twice: when the window's first paint event comes ("painting"), which
-// opens the pass that paints every control, and when that pass is over and the event loop runs again
-// ("painted"): the first whole frame is on the screen then. The shown time counts launch to the second;
-// the first is kept beside it, as earlier figures counted it. What the process does after (closing the
-// window, storing its place) is not start-up.
+// says so on its standard output twice (first_frame_report.h): at the window's first paint event
+// ("painting") and once that paint pass is over ("painted"): the first whole frame is on the screen
+// then. The shown time counts launch to the second; the first is kept beside it, as earlier figures
+// counted it. What the process does after (closing the window, storing its place) is not start-up.
 
 #include "app_shell/Unit1.h"
 #include "app_shell/settings_store.h"
+#include "first_frame_report.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QLabel>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -35,28 +36,6 @@
 #include <vector>
 
 namespace {
-
-class EndAtFirstPaint : public QObject {
-protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint && !FPainted) {
-            FPainted = true;
-            std::fputs("painting\n", stdout);
-            std::fflush(stdout);
-            // The window's own paint event opens the pass that paints its controls too; the window is
-            // shown once that pass has put the whole frame on the screen, when the event loop runs again.
-            QTimer::singleShot(0, qApp, [] {
-                std::fputs("painted\n", stdout);
-                std::fflush(stdout);
-                QCoreApplication::exit(0);
-            });
-        }
-        return false;
-    }
-
-private:
-    bool FPainted = false;
-};
 
 int ShowWindow(int argc, char **argv, const char *which) {
     QApplication app(argc, argv);
@@ -70,7 +49,7 @@ int ShowWindow(int argc, char **argv, const char *which) {
         if (std::strcmp(which, "text") == 0)
             new QLabel(QStringLiteral("Torvalo Vireth"), window.get());
     }
-    EndAtFirstPaint end;
+    EndAtFirstFrame end;
     window->installEventFilter(&end);
     window->show();
     return app.exec();
@@ -83,13 +62,13 @@ struct Shown {
     double frame = -1;
 };
 
-Shown Launch(const QString &which, const QProcessEnvironment &env) {
+Shown Launch(const QString &program, const QStringList &arguments, const QProcessEnvironment &env) {
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer t;
     t.start();
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--show-window"), which});
+    child.start(program, arguments);
     Shown shown;
     while (shown.frame < 0 && child.waitForReadyRead(60000)) {
         while (child.canReadLine()) {
@@ -104,6 +83,14 @@ Shown Launch(const QString &which, const QProcessEnvironment &env) {
     if (!child.waitForFinished(60000) || child.exitCode() != 0 || shown.firstPaint < 0)
         return {};
     return shown;
+}
+
+Shown LaunchOwn(const QString &which, const QProcessEnvironment &env) {
+    return Launch(QCoreApplication::applicationFilePath(), {QStringLiteral("--show-window"), which}, env);
+}
+
+Shown LaunchQtOnly(const QString &which, const QProcessEnvironment &env) {
+    return Launch(QStringLiteral(VIRETH_QT_ONLY_WINDOW), {which}, env);
 }
 
 double Median(std::vector<double> v) {
@@ -131,18 +118,22 @@ void StartUpAgainstMinimalWindow(benchmark::State &state) {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
     // Medians: one start disturbed by the other programs of the machine moves none of them.
-    std::vector<double> minimal, text, main, minimalPaint, textPaint, mainPaint;
+    std::vector<double> minimal, text, main, qtMinimal, qtText, minimalPaint, textPaint, mainPaint;
     for (auto _ : state) {
-        const Shown m = Launch(QStringLiteral("minimal"), env);
-        const Shown t = Launch(QStringLiteral("text"), env);
-        const Shown w = Launch(QStringLiteral("main"), env);
-        if (m.frame < 0 || t.frame < 0 || w.frame < 0) {
+        const Shown m = LaunchOwn(QStringLiteral("minimal"), env);
+        const Shown t = LaunchOwn(QStringLiteral("text"), env);
+        const Shown w = LaunchOwn(QStringLiteral("main"), env);
+        const Shown qm = LaunchQtOnly(QStringLiteral("minimal"), env);
+        const Shown qt = LaunchQtOnly(QStringLiteral("text"), env);
+        if (m.frame < 0 || t.frame < 0 || w.frame < 0 || qm.frame < 0 || qt.frame < 0) {
             state.SkipWithError("a child did not show its window");
             return;
         }
         minimal.push_back(m.frame);
         text.push_back(t.frame);
         main.push_back(w.frame);
+        qtMinimal.push_back(qm.frame);
+        qtText.push_back(qt.frame);
         minimalPaint.push_back(m.firstPaint);
         textPaint.push_back(t.firstPaint);
         mainPaint.push_back(w.firstPaint);
@@ -153,6 +144,11 @@ void StartUpAgainstMinimalWindow(benchmark::State &state) {
     state.counters["main_window_ms"] = Median(main);
     state.counters["ratio"] = Median(main) / Median(minimal);
     state.counters["ratio_to_text"] = Median(main) / Median(text);
+    // Against the minimal Qt Widgets program, which does not load the program's libraries.
+    state.counters["qt_only_minimal_ms"] = Median(qtMinimal);
+    state.counters["qt_only_text_ms"] = Median(qtText);
+    state.counters["ratio_to_qt_only"] = Median(main) / Median(qtMinimal);
+    state.counters["ratio_to_qt_only_text"] = Median(main) / Median(qtText);
     // Launch to the first paint event only, as earlier figures were taken.
     state.counters["first_paint_ratio"] = Median(mainPaint) / Median(minimalPaint);
     state.counters["first_paint_ratio_to_text"] = Median(mainPaint) / Median(textPaint);
