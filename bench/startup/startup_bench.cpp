@@ -1,7 +1,7 @@
-// Start-up: from launching a process to its window shown, for the main window (its whole start-up
-// sequence: controls, language file, settings, port list, panel layout, placement), for a bare QWidget
-// and for a QWidget holding one line of text (which pays for the fonts, as any window with a caption
-// does). The bare and the text window are shown twice: in a process that links the same libraries as
+// Start-up: from launching a process to its window shown, for the program itself (its whole start-up
+// sequence as main() runs it: the application object, the run marker, the controls, language file,
+// settings, port list, journal, panel layout, placement), for a bare QWidget and for a QWidget holding
+// one line of text (which pays for the fonts, as any window with a caption does). The bare and the text window are shown twice: in a process that links the same libraries as
 // the program, and in a program that links Qt Widgets alone (bench_startup_qt_only), which is the
 // minimal Qt Widgets program; the first pair leaves the program's libraries out of the comparison, the
 // second counts them. All are started in turn in one run, so the ratios compare like with like on a
@@ -9,14 +9,13 @@
 // waits for a person, and from the second start on the main window finds its settings stored, as it
 // does at a show.
 //
-// The same program is the child: `bench_startup --show-window main|minimal|text` shows that window and
-// says so on its standard output twice (first_frame_report.h): at the window's first paint event
-// ("painting") and once that paint pass is over ("painted"): the first whole frame is on the screen
-// then. The shown time counts launch to the second; the first is kept beside it, as earlier figures
+// The same program is the child: `bench_startup --show-window main|minimal|text` runs the program or
+// shows that window, and says so on its standard output twice (first_frame_report.h): at the window's
+// first paint event ("painting") and once that paint pass is over ("painted"): the first whole frame is
+// on the screen then. The shown time counts launch to the second; the first is kept beside it, as earlier figures
 // counted it. What the process does after (closing the window, storing its place) is not start-up.
 
-#include "app_shell/Unit1.h"
-#include "app_shell/settings_store.h"
+#include "app_shell/program.h"
 #include "first_frame_report.h"
 
 #include <QApplication>
@@ -32,26 +31,31 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
 
+// The program's own start, from its first line: the application object, the run marker, the window.
+// The report watches the whole application, since the program makes its window itself.
+int ShowProgram(char *program) {
+    static EndAtFirstFrame end;
+    qAddPreRoutine([] { qApp->installEventFilter(&end); });
+    // Nothing after the program's name: an argument would be taken for a start list to open.
+    int argc = 1;
+    char *argv[] = {program, nullptr};
+    return vireth::RunProgram(argc, argv);
+}
+
 int ShowWindow(int argc, char **argv, const char *which) {
+    if (std::strcmp(which, "main") == 0)
+        return ShowProgram(argv[0]);
     QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Torvalo Vireth"));
-    QCoreApplication::setOrganizationName(QStringLiteral("TORVALO"));
-    std::unique_ptr<QWidget> window;
-    if (std::strcmp(which, "main") == 0) {
-        window = std::make_unique<TForm1>();
-    } else {
-        window = std::make_unique<QWidget>();
-        if (std::strcmp(which, "text") == 0)
-            new QLabel(QStringLiteral("Torvalo Vireth"), window.get());
-    }
+    QWidget window;
+    if (std::strcmp(which, "text") == 0)
+        new QLabel(QStringLiteral("Torvalo Vireth"), &window);
     EndAtFirstFrame end;
-    window->installEventFilter(&end);
-    window->show();
+    window.installEventFilter(&end);
+    window.show();
     return app.exec();
 }
 
