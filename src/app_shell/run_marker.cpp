@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <system_error>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
@@ -34,6 +36,13 @@ bool ProgramRuns(qint64 processId) {
     Q_UNUSED(processId);
     return false;
 #endif
+}
+
+// Written whole and synced, so that it is there after a power cut.
+bool WriteMarkerFile(const QString &path, const QByteArray &text) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
 }
 
 } // namespace
@@ -86,9 +95,15 @@ QString UncleanEndText(const RunRecord &previous) {
         .arg(started, journal, command);
 }
 
-RunMarker::RunMarker(const QString &folder) : m_path(QDir(folder).filePath(RunMarkerFileName)) {}
+RunMarker::RunMarker(const QString &folder, WriteFunction write)
+    : m_path(QDir(folder).filePath(RunMarkerFileName)), m_write(write ? std::move(write) : WriteMarkerFile) {}
+
+RunMarker::~RunMarker() {
+    finishWriting();
+}
 
 std::optional<RunRecord> RunMarker::Begin(const RunRecord &self) {
+    finishWriting();
     m_self = self;
     std::optional<RunRecord> previous;
     QFile left(m_path);
@@ -101,28 +116,44 @@ std::optional<RunRecord> RunMarker::Begin(const RunRecord &self) {
         if (ProgramRuns(previous->processId))
             return std::nullopt;
     }
-    m_owned = write();
+    const QByteArray text = FormatRunRecord(m_self);
+    try {
+        m_writing = std::async(std::launch::async, [write = m_write, path = m_path, text]() noexcept {
+            try {
+                return write(path, text);
+            } catch (...) {
+                return false;
+            }
+        });
+    } catch (const std::system_error &) {
+        // No thread to spare: the start writes it itself.
+        m_owned = m_write(m_path, text);
+    }
     return previous;
 }
 
+void RunMarker::finishWriting() {
+    if (m_writing.valid())
+        m_owned = m_writing.get();
+}
+
+bool RunMarker::Owned() {
+    finishWriting();
+    return m_owned;
+}
+
 void RunMarker::SetStartList(const QString &path) {
+    finishWriting();
     m_self.startList = path;
     if (m_owned)
-        write();
+        m_write(m_path, FormatRunRecord(m_self));
 }
 
 void RunMarker::End() {
+    finishWriting();
     if (m_owned)
         QFile::remove(m_path);
     m_owned = false;
-}
-
-bool RunMarker::write() {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    // Written whole and synced, so that it is there after a power cut.
-    QSaveFile file(m_path);
-    const QByteArray text = FormatRunRecord(m_self);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
 }
 
 } // namespace vireth
