@@ -66,9 +66,9 @@ int RunProgram(int &argc, char **argv) {
                 unattended = std::make_unique<MessageBoxRecorder>();
             CloseOpenMessageBoxes();
         };
-        QObject::connect(
-            &watcher, &TerminationWatcher::terminationRequested, &app,
-            [&](const QString &name) { endProgram(QStringLiteral("Program ended by ") + name); });
+        QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &app, [&](const QString &name) {
+            endProgram(QStringLiteral("Program ended by ") + name);
+        });
         // The desktop session ends: nobody is left to answer a question.
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&](QSessionManager &) {
             endProgram(QStringLiteral("Program ended with the desktop session"));
@@ -81,11 +81,10 @@ int RunProgram(int &argc, char **argv) {
         std::optional<RunRecord> previousRun;
         if (!documents.isEmpty()) {
             runMarker = std::make_unique<RunMarker>(documents);
-            const RunRecord self{
-                QDateTime::currentDateTime(),
-                QCoreApplication::applicationPid(),
-                QDir(documents).filePath(JournalFileName(QDate::currentDate())),
-                {}};
+            const RunRecord self{QDateTime::currentDateTime(),
+                                 QCoreApplication::applicationPid(),
+                                 QDir(documents).filePath(JournalFileName(QDate::currentDate())),
+                                 {}};
             previousRun = runMarker->Begin(self);
             if (previousRun && previousRun->journal.isEmpty())
                 previousRun->journal = self.journal;

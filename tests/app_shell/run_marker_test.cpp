@@ -31,8 +31,10 @@ bool WriteAll(const QString &path, const QByteArray &text) {
 }
 
 RunRecord ThisRun() {
-    return {QDateTime(QDate(2027, 1, 2), QTime(9, 30, 0)), QCoreApplication::applicationPid(),
-            QStringLiteral("/shows/TorvaloVirethJournal-2027-01-02.txt"), {}};
+    return {QDateTime(QDate(2027, 1, 2), QTime(9, 30, 0)),
+            QCoreApplication::applicationPid(),
+            QStringLiteral("/shows/TorvaloVirethJournal-2027-01-02.txt"),
+            {}};
 }
 
 TEST(RunMarker, BeginWritesThisRunsMarkerTheListFollowsAndAnOrderlyEndRemovesIt) {
@@ -116,9 +118,8 @@ TEST(RunMarker, BeginReturnsBeforeTheMarkerIsWrittenAndTheListWaitsForIt) {
     shell_test::App();
     QTemporaryDir folder;
     HeldWriter writer;
-    RunMarker marker(folder.path(), [&](const QString &path, const QByteArray &text) {
-        return writer.Write(path, text);
-    });
+    RunMarker marker(folder.path(),
+                     [&](const QString &path, const QByteArray &text) { return writer.Write(path, text); });
     // The write is let go a while after the start; a Begin that waited for it would return after that.
     std::thread release([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -7,13 +7,7 @@
 
 #include <QFile>
 
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-memory.h>
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-memory.h>
-#include <gsf/gsf-utils.h>
+#include "spreadsheet/xls/gsf_library.h"
 
 #include <cctype>
 #include <cstring>
@@ -24,10 +18,11 @@ namespace vireth::xls {
 
 namespace {
 
+// Only objects libgsf made are held, so the library is loaded when one is let go.
 struct GObjectDeleter {
     void operator()(gpointer p) const {
         if (p)
-            g_object_unref(p);
+            Gsf(nullptr)->g_object_unref(p);
     }
 };
 template <typename T> using GPtr = std::unique_ptr<T, GObjectDeleter>;
@@ -36,7 +31,7 @@ struct GErrorHolder {
     GError *error = nullptr;
     ~GErrorHolder() {
         if (error)
-            g_error_free(error);
+            Gsf(nullptr)->g_error_free(error);
     }
     QString message() const { return error ? QString::fromUtf8(error->message) : QString(); }
 };
@@ -65,35 +60,27 @@ StreamResult extractWorkbookStream(const QByteArray &file) {
         }
         return r;
     }
-    static const bool initialised = [] {
-        gsf_init();
-        // Damaged containers are reported through our own error; libgsf's console warnings about them
-        // would only alarm the operator.
-        for (const char *domain : {"libgsf", "libgsf:msole"})
-            g_log_set_handler(
-                domain, GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_MESSAGE),
-                [](const gchar *, GLogLevelFlags, const gchar *, gpointer) {}, nullptr);
-        return true;
-    }();
-    (void)initialised;
+    const GsfLibrary *gsf = Gsf(&r.error);
+    if (!gsf)
+        return r;
 
-    GPtr<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8 *>(file.constData()),
-                                              gsf_off_t(file.size()), FALSE));
+    GPtr<GsfInput> input(gsf->gsf_input_memory_new(reinterpret_cast<const guint8 *>(file.constData()),
+                                                   gsf_off_t(file.size()), FALSE));
     if (!input) {
         r.error = QStringLiteral("cannot read the file");
         return r;
     }
     GErrorHolder err;
-    GPtr<GsfInfile> ole(gsf_infile_msole_new(input.get(), &err.error));
+    GPtr<GsfInfile> ole(gsf->gsf_infile_msole_new(input.get(), &err.error));
     if (!ole) {
         r.error = QStringLiteral("damaged OLE2 container: %1").arg(err.message());
         return r;
     }
     // "Workbook" holds BIFF8; "Book" (any case) BIFF5/7. A dual-stream file has both: take Workbook.
-    const int n = gsf_infile_num_children(ole.get());
+    const int n = gsf->gsf_infile_num_children(ole.get());
     int workbook = -1, book = -1;
     for (int i = 0; i < n; ++i) {
-        const char *name = gsf_infile_name_by_index(ole.get(), i);
+        const char *name = gsf->gsf_infile_name_by_index(ole.get(), i);
         if (!name)
             continue;
         const QString s = QString::fromUtf8(name);
@@ -107,12 +94,12 @@ StreamResult extractWorkbookStream(const QByteArray &file) {
         r.error = QStringLiteral("no workbook stream in the OLE2 container");
         return r;
     }
-    GPtr<GsfInput> stream(gsf_infile_child_by_index(ole.get(), pick));
+    GPtr<GsfInput> stream(gsf->gsf_infile_child_by_index(ole.get(), pick));
     if (!stream) {
         r.error = QStringLiteral("damaged OLE2 container: the workbook stream cannot be opened");
         return r;
     }
-    const gsf_off_t size = gsf_input_size(stream.get());
+    const gsf_off_t size = gsf->gsf_input_size(stream.get());
     if (size <= 0 || size > MaxStreamBytes) {
         r.error = QStringLiteral("workbook stream of implausible size %1").arg(qint64(size));
         return r;
@@ -122,8 +109,8 @@ StreamResult extractWorkbookStream(const QByteArray &file) {
     while (done < size) {
         const gsf_off_t chunk = std::min<gsf_off_t>(size - done, 1 << 20);
         // Read into our own buffer: the pointer libgsf returns otherwise lives only until the next read.
-        if (!gsf_input_read(stream.get(), size_t(chunk),
-                            reinterpret_cast<guint8 *>(r.stream.data() + done))) {
+        if (!gsf->gsf_input_read(stream.get(), size_t(chunk),
+                                 reinterpret_cast<guint8 *>(r.stream.data() + done))) {
             r.stream.clear();
             r.error = QStringLiteral("damaged OLE2 container: the workbook stream is shorter than recorded");
             return r;
@@ -308,27 +295,29 @@ StreamLocation locateWorkbookStream(const QByteArray &file) {
 }
 
 bool buildCompoundFile(std::vector<std::uint8_t> workbookStream, QByteArray *file, QString *error) {
-    gsf_init();
-    GPtr<GsfOutput> memory(gsf_output_memory_new());
-    GPtr<GsfOutfile> ole(gsf_outfile_msole_new(memory.get()));
+    const GsfLibrary *gsf = Gsf(error);
+    if (!gsf)
+        return false;
+    GPtr<GsfOutput> memory(gsf->gsf_output_memory_new());
+    GPtr<GsfOutfile> ole(gsf->gsf_outfile_msole_new(memory.get()));
     if (!ole) {
         *error = QStringLiteral("cannot create the OLE2 container");
         return false;
     }
-    GPtr<GsfOutput> stream(gsf_outfile_new_child(ole.get(), "Workbook", FALSE));
-    bool ok = stream && gsf_output_write(stream.get(), workbookStream.size(), workbookStream.data());
+    GPtr<GsfOutput> stream(gsf->gsf_outfile_new_child(ole.get(), "Workbook", FALSE));
+    bool ok = stream && gsf->gsf_output_write(stream.get(), workbookStream.size(), workbookStream.data());
     // Close every output explicitly: closing is what writes the directory and the allocation tables.
     if (stream)
-        ok = gsf_output_close(stream.get()) && ok;
+        ok = gsf->gsf_output_close(stream.get()) && ok;
     // The container holds its own copy now: at most two copies of a large list in memory at once.
     std::vector<std::uint8_t>().swap(workbookStream);
-    ok = gsf_output_close(GSF_OUTPUT(ole.get())) && ok;
+    ok = gsf->gsf_output_close(reinterpret_cast<GsfOutput *>(ole.get())) && ok;
     if (!ok) {
         *error = QStringLiteral("cannot build the OLE2 container");
         return false;
     }
-    const guint8 *bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory.get()));
-    const gsf_off_t size = gsf_output_size(memory.get());
+    const guint8 *bytes = gsf->gsf_output_memory_get_bytes(reinterpret_cast<GsfOutputMemory *>(memory.get()));
+    const gsf_off_t size = gsf->gsf_output_size(memory.get());
     if (!bytes || size <= 0) {
         *error = QStringLiteral("cannot build the OLE2 container");
         return false;

@@ -1,6 +1,6 @@
 #include "spreadsheet/xlsx/zip_package.h"
 
-#include <zip.h>
+#include "spreadsheet/xlsx/zip_library.h"
 
 #include <QFile>
 
@@ -14,11 +14,16 @@ namespace vireth::xlsx {
 
 namespace {
 
+// libzip's functions where a package is open or being built: the library is loaded then.
+const ZipLibrary &Z() {
+    return *Zip(nullptr);
+}
+
 QString zipErrorText(int code) {
     zip_error_t e;
-    zip_error_init_with_code(&e, code);
-    const QString text = QString::fromUtf8(zip_error_strerror(&e));
-    zip_error_fini(&e);
+    Z().zip_error_init_with_code(&e, code);
+    const QString text = QString::fromUtf8(Z().zip_error_strerror(&e));
+    Z().zip_error_fini(&e);
     return text;
 }
 
@@ -34,7 +39,7 @@ QString openErrorText(int code) {
 }
 
 struct ZipFileCloser {
-    void operator()(zip_file_t *f) const { zip_fclose(f); }
+    void operator()(zip_file_t *f) const { Z().zip_fclose(f); }
 };
 
 } // namespace
@@ -43,12 +48,14 @@ ZipReader::ZipReader() = default;
 
 ZipReader::~ZipReader() {
     if (archive_)
-        zip_discard(archive_);
+        Z().zip_discard(archive_);
 }
 
 bool ZipReader::openFile(const QString &path, QString *error) {
+    if (!Zip(error))
+        return false;
     int code = 0;
-    archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    archive_ = Z().zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
     if (!archive_) {
         *error = code == ZIP_ER_OPEN || code == ZIP_ER_READ ? QStringLiteral("cannot open %1").arg(path)
                                                             : openErrorText(code);
@@ -58,50 +65,53 @@ bool ZipReader::openFile(const QString &path, QString *error) {
 }
 
 bool ZipReader::openMemory(const QByteArray &bytes, QString *error) {
+    if (!Zip(error))
+        return false;
     zip_error_t e;
-    zip_error_init(&e);
-    zip_source_t *src = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &e);
+    Z().zip_error_init(&e);
+    zip_source_t *src = Z().zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &e);
     if (!src) {
-        *error =
-            QStringLiteral("cannot read the zip archive: %1").arg(QString::fromUtf8(zip_error_strerror(&e)));
-        zip_error_fini(&e);
+        *error = QStringLiteral("cannot read the zip archive: %1")
+                     .arg(QString::fromUtf8(Z().zip_error_strerror(&e)));
+        Z().zip_error_fini(&e);
         return false;
     }
-    archive_ = zip_open_from_source(src, ZIP_RDONLY, &e);
+    archive_ = Z().zip_open_from_source(src, ZIP_RDONLY, &e);
     if (!archive_) {
-        *error = openErrorText(zip_error_code_zip(&e));
-        zip_source_free(src);
-        zip_error_fini(&e);
+        *error = openErrorText(Z().zip_error_code_zip(&e));
+        Z().zip_source_free(src);
+        Z().zip_error_fini(&e);
         return false;
     }
-    zip_error_fini(&e);
+    Z().zip_error_fini(&e);
     return true;
 }
 
 bool ZipReader::contains(const QString &part) const {
-    return archive_ && zip_name_locate(archive_, part.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
+    return archive_ && Z().zip_name_locate(archive_, part.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
 }
 
 bool ZipReader::read(const QString &part, const std::function<bool(const char *, std::size_t)> &sink,
                      QString *error, std::size_t limit) const {
     const zip_int64_t index =
-        archive_ ? zip_name_locate(archive_, part.toUtf8().constData(), ZIP_FL_NOCASE) : -1;
+        archive_ ? Z().zip_name_locate(archive_, part.toUtf8().constData(), ZIP_FL_NOCASE) : -1;
     if (index < 0) {
         *error = QStringLiteral("the package has no part %1").arg(part);
         return false;
     }
-    std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive_, zip_uint64_t(index), 0));
+    std::unique_ptr<zip_file_t, ZipFileCloser> file(Z().zip_fopen_index(archive_, zip_uint64_t(index), 0));
     if (!file) {
-        *error = QStringLiteral("cannot read %1: %2").arg(part, QString::fromUtf8(zip_strerror(archive_)));
+        *error =
+            QStringLiteral("cannot read %1: %2").arg(part, QString::fromUtf8(Z().zip_strerror(archive_)));
         return false;
     }
     std::vector<char> buffer(256 * 1024);
     std::size_t total = 0;
     for (;;) {
-        const zip_int64_t n = zip_fread(file.get(), buffer.data(), buffer.size());
+        const zip_int64_t n = Z().zip_fread(file.get(), buffer.data(), buffer.size());
         if (n < 0) {
             *error = QStringLiteral("damaged zip member %1: %2")
-                         .arg(part, QString::fromUtf8(zip_file_strerror(file.get())));
+                         .arg(part, QString::fromUtf8(Z().zip_file_strerror(file.get())));
             return false;
         }
         if (n == 0)
@@ -155,20 +165,20 @@ struct GeneratorSource {
             return 0;
         case ZIP_SOURCE_STAT: {
             auto *st = static_cast<zip_stat_t *>(data);
-            zip_stat_init(st);
+            Z().zip_stat_init(st);
             st->mtime = 315532800; // 1 January 1980, the earliest time a zip entry can carry
             st->valid |= ZIP_STAT_MTIME;
             return sizeof(zip_stat_t);
         }
         case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&g->error, data, len);
+            return Z().zip_error_to_data(&g->error, data, len);
         case ZIP_SOURCE_FREE:
             return 0;
         case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            return Z().zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                      ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
         default:
-            zip_error_set(&g->error, ZIP_ER_OPNOTSUPP, 0);
+            Z().zip_error_set(&g->error, ZIP_ER_OPNOTSUPP, 0);
             return -1;
         }
     }
@@ -179,40 +189,45 @@ struct ZipWriter::State {
     zip_t *archive = nullptr;
     std::vector<std::unique_ptr<GeneratorSource>> generators;
     bool failed = false;
+    QString unloaded; // why libzip could not be loaded
 };
 
 ZipWriter::ZipWriter() : d(std::make_unique<State>()) {
+    if (!Zip(&d->unloaded)) {
+        d->failed = true;
+        return;
+    }
     zip_error_t e;
-    zip_error_init(&e);
-    d->buffer = zip_source_buffer_create(nullptr, 0, 0, &e);
+    Z().zip_error_init(&e);
+    d->buffer = Z().zip_source_buffer_create(nullptr, 0, 0, &e);
     if (d->buffer) {
-        zip_source_keep(d->buffer);
-        d->archive = zip_open_from_source(d->buffer, ZIP_TRUNCATE, &e);
+        Z().zip_source_keep(d->buffer);
+        d->archive = Z().zip_open_from_source(d->buffer, ZIP_TRUNCATE, &e);
     }
     d->failed = !d->archive;
-    zip_error_fini(&e);
+    Z().zip_error_fini(&e);
 }
 
 ZipWriter::~ZipWriter() {
     if (d->archive)
-        zip_discard(d->archive);
+        Z().zip_discard(d->archive);
     if (d->buffer)
-        zip_source_free(d->buffer);
+        Z().zip_source_free(d->buffer);
     for (auto &g : d->generators)
-        zip_error_fini(&g->error);
+        Z().zip_error_fini(&g->error);
 }
 
 namespace {
 
 bool addSource(zip_t *archive, const QString &part, zip_source_t *src) {
-    const zip_int64_t index = zip_file_add(archive, part.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
+    const zip_int64_t index = Z().zip_file_add(archive, part.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
-        zip_source_free(src);
+        Z().zip_source_free(src);
         return false;
     }
-    zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
+    Z().zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
     // Fixed member times: the same workbook gives the same bytes.
-    zip_file_set_dostime(archive, zip_uint64_t(index), 0, 0x21, 0);
+    Z().zip_file_set_dostime(archive, zip_uint64_t(index), 0, 0x21, 0);
     return true;
 }
 
@@ -230,7 +245,7 @@ bool ZipWriter::add(const QString &part, QByteArray bytes) {
             return d->failed = true, false;
         std::memcpy(copy, bytes.constData(), std::size_t(bytes.size()));
     }
-    zip_source_t *src = zip_source_buffer(d->archive, copy, zip_uint64_t(bytes.size()), 1);
+    zip_source_t *src = Z().zip_source_buffer(d->archive, copy, zip_uint64_t(bytes.size()), 1);
     if (!src) {
         std::free(copy);
         return d->failed = true, false;
@@ -245,8 +260,8 @@ bool ZipWriter::add(const QString &part, Generator generator) {
         return false;
     auto g = std::make_unique<GeneratorSource>();
     g->generate = std::move(generator);
-    zip_error_init(&g->error);
-    zip_source_t *src = zip_source_function(d->archive, &GeneratorSource::callback, g.get());
+    Z().zip_error_init(&g->error);
+    zip_source_t *src = Z().zip_source_function(d->archive, &GeneratorSource::callback, g.get());
     d->generators.push_back(std::move(g));
     if (!src || !addSource(d->archive, part, src))
         d->failed = true;
@@ -256,24 +271,25 @@ bool ZipWriter::add(const QString &part, Generator generator) {
 bool ZipWriter::finish(QByteArray *out, QString *error) {
     if (d->failed || !d->archive) {
         *error = QStringLiteral("cannot build the zip archive: %1")
-                     .arg(d->archive ? QString::fromUtf8(zip_strerror(d->archive))
-                                     : QStringLiteral("out of memory"));
+                     .arg(d->archive               ? QString::fromUtf8(Z().zip_strerror(d->archive))
+                          : !d->unloaded.isEmpty() ? d->unloaded
+                                                   : QStringLiteral("out of memory"));
         return false;
     }
-    if (zip_close(d->archive) != 0) {
+    if (Z().zip_close(d->archive) != 0) {
         *error = QStringLiteral("cannot build the zip archive: %1")
-                     .arg(QString::fromUtf8(zip_strerror(d->archive)));
+                     .arg(QString::fromUtf8(Z().zip_strerror(d->archive)));
         return false;
     }
     d->archive = nullptr;
     zip_stat_t st;
-    if (zip_source_stat(d->buffer, &st) != 0 || zip_source_open(d->buffer) != 0) {
+    if (Z().zip_source_stat(d->buffer, &st) != 0 || Z().zip_source_open(d->buffer) != 0) {
         *error = QStringLiteral("cannot build the zip archive");
         return false;
     }
     out->resize(qsizetype(st.size));
-    const zip_int64_t n = zip_source_read(d->buffer, out->data(), st.size);
-    zip_source_close(d->buffer);
+    const zip_int64_t n = Z().zip_source_read(d->buffer, out->data(), st.size);
+    Z().zip_source_close(d->buffer);
     if (n < 0 || zip_uint64_t(n) != st.size) {
         *error = QStringLiteral("cannot build the zip archive");
         out->clear();

@@ -1,0 +1,49 @@
+#pragma once
+// A shared library loaded the first time the program needs it, instead of by the system before the
+// program's first line. The container libraries of the start-list files (libgsf for the OLE2 container of
+// .xls files, libzip for .xlsx packages) bring a dozen more with them (GIO, GObject, libxml2, OpenSSL's
+// libcrypto and others): loading and relocating them cost some 4 ms of every start here, and the window
+// needs none of them. A list opened or saved loads them then, once, from any thread.
+
+#include <QFunctionPointer>
+#include <QLibrary>
+#include <QString>
+
+#include <mutex>
+
+namespace vireth {
+
+class LibraryOnUse {
+public:
+    // fileName: the name the system loads the library by (its soname on Linux, its DLL's name on
+    // Windows), without a folder, so the system's own search finds it.
+    explicit LibraryOnUse(const QString &fileName);
+    LibraryOnUse(const LibraryOnUse &) = delete;
+    LibraryOnUse &operator=(const LibraryOnUse &) = delete;
+
+    // Loads the library unless it is loaded; false, with the reason in error, when it cannot be. A
+    // failed load is not tried again.
+    bool Load(QString *error);
+    // The function of that name in the loaded library or in those it loaded itself; nullptr when there
+    // is none or the library is not loaded.
+    QFunctionPointer Function(const char *name);
+    // Sets function to the library's function of that name; false, with the reason in error, when
+    // there is none.
+    template <typename F> bool Resolve(F *&function, const char *name, QString *error) {
+        function = reinterpret_cast<F *>(Function(name));
+        if (!function && error)
+            *error = QStringLiteral("%1 has no function %2").arg(m_fileName, QLatin1String(name));
+        return function != nullptr;
+    }
+    QString FileName() const { return m_fileName; }
+
+private:
+    const QString m_fileName;
+    std::mutex m_mutex;
+    QLibrary m_library;
+    bool m_tried = false;
+    bool m_loaded = false;
+    QString m_error;
+};
+
+} // namespace vireth
