@@ -20,3 +20,21 @@ function(vireth_runtime_library_name prefix out)
     endif()
     set(${out} "${name}" PARENT_SCOPE)
 endfunction()
+
+# vireth_runtime_library_package(PREFIX out_var)
+# The Debian package that holds the library vireth_runtime_library_name names; empty where dpkg does not
+# know it (another system, a library built by hand).
+function(vireth_runtime_library_package prefix out)
+    set(${out} "" PARENT_SCOPE)
+    find_program(VIRETH_DPKG_QUERY dpkg-query)
+    if(WIN32 OR NOT VIRETH_DPKG_QUERY)
+        return()
+    endif()
+    list(GET ${prefix}_LINK_LIBRARIES 0 library)
+    file(REAL_PATH "${library}" real)
+    execute_process(COMMAND "${VIRETH_DPKG_QUERY}" -S "${real}" OUTPUT_VARIABLE owner ERROR_QUIET
+        RESULT_VARIABLE failed)
+    if(NOT failed AND owner MATCHES "^([^:, ]+)")
+        set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+    endif()
+endfunction()

@@ -85,6 +85,9 @@ TEST_F(PackageTest, HoldsTheProgramItsLanguagesTheLinkTheDesktopEntryAndTheIcon)
     const ToolRun fields = RunTool("dpkg-deb", {"-f", deb, "Package", "Depends"});
     EXPECT_TRUE(fields.output.contains("Package: torvalo-vireth")) << qPrintable(fields.output);
     EXPECT_TRUE(fields.output.contains("libqt6widgets6")) << qPrintable(fields.output);
+    // Loaded when a list needs them, so not found among the program's links: named all the same.
+    EXPECT_TRUE(fields.output.contains("libgsf")) << qPrintable(fields.output);
+    EXPECT_TRUE(fields.output.contains("libzip")) << qPrintable(fields.output);
 }
 
 TEST_F(PackageTest, FirstStartFindsTheDefaultLanguageFileWithoutAnyBox) {
