@@ -3,14 +3,20 @@
 # library the program loads on first use instead of linking: the soname of the module's own library
 # (its first link library) where the system has sonames, else its file name. On Windows the DLL's name
 # cannot be told from the import library; WINDOWS_NAME gives it.
+# The file of a module's own library (its first link library), links resolved.
+function(vireth_module_library_file prefix out)
+    list(GET ${prefix}_LINK_LIBRARIES 0 library)
+    file(REAL_PATH "${library}" real)
+    set(${out} "${real}" PARENT_SCOPE)
+endfunction()
+
 function(vireth_runtime_library_name prefix out)
     cmake_parse_arguments(R "" "WINDOWS_NAME" "" ${ARGN})
     if(WIN32)
         set(${out} "${R_WINDOWS_NAME}" PARENT_SCOPE)
         return()
     endif()
-    list(GET ${prefix}_LINK_LIBRARIES 0 library)
-    file(REAL_PATH "${library}" real)
+    vireth_module_library_file(${prefix} real)
     get_filename_component(name "${real}" NAME)
     if(CMAKE_OBJDUMP)
         execute_process(COMMAND "${CMAKE_OBJDUMP}" -p "${real}" OUTPUT_VARIABLE dump ERROR_QUIET)
@@ -30,8 +36,7 @@ function(vireth_runtime_library_package prefix out)
     if(WIN32 OR NOT VIRETH_DPKG_QUERY)
         return()
     endif()
-    list(GET ${prefix}_LINK_LIBRARIES 0 library)
-    file(REAL_PATH "${library}" real)
+    vireth_module_library_file(${prefix} real)
     execute_process(COMMAND "${VIRETH_DPKG_QUERY}" -S "${real}" OUTPUT_VARIABLE owner ERROR_QUIET
         RESULT_VARIABLE failed)
     if(NOT failed AND owner MATCHES "^([^:, ]+)")

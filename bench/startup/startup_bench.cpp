@@ -1,10 +1,10 @@
 // Start-up: from launching a process to its window shown, for the program itself (its whole start-up
 // sequence as main() runs it: the application object, the run marker, the controls, language file,
 // settings, port list, journal, panel layout, placement), for a bare QWidget and for a QWidget holding
-// one line of text (which pays for the fonts, as any window with a caption does). The bare and the text window are shown twice: in a process that links the same libraries as
-// the program, and in a program that links Qt Widgets alone (bench_startup_qt_only), which is the
-// minimal Qt Widgets program; the first pair leaves the program's libraries out of the comparison, the
-// second counts them. All are started in turn in one run, so the ratios compare like with like on a
+// one line of text (which pays for the fonts, as any window with a caption does). The bare and the text
+// window are shown twice: in a process that links the same libraries as the program, and in a program
+// that links Qt Widgets alone (bench_startup_qt_only), which is the minimal Qt Widgets program; the
+// first pair leaves the program's libraries out of the comparison, the second counts them. All are started in turn in one run, so the ratios compare like with like on a
 // loaded machine. All share one settings folder (no port, the shipped English language file), so no box
 // waits for a person, and from the second start on the main window finds its settings stored, as it
 // does at a show.
@@ -12,8 +12,9 @@
 // The same program is the child: `bench_startup --show-window main|minimal|text` runs the program or
 // shows that window, and says so on its standard output twice (first_frame_report.h): at the window's
 // first paint event ("painting") and once that paint pass is over ("painted"): the first whole frame is
-// on the screen then. The shown time counts launch to the second; the first is kept beside it, as earlier figures
-// counted it. What the process does after (closing the window, storing its place) is not start-up.
+// on the screen then. The shown time counts launch to the second; the first is kept beside it, as
+// earlier figures counted it. What the process does after (closing the window, storing its place) is
+// not start-up.
 
 #include "app_shell/program.h"
 #include "first_frame_report.h"

@@ -46,4 +46,24 @@ private:
     QString m_error;
 };
 
+// A table of a library's functions, one member per function under the function's own name and with the
+// type of its declaration in the library's header:
+//     struct Table { LIST_OF_FUNCTIONS(VIRETH_FUNCTION_MEMBER) };
+#define VIRETH_FUNCTION_MEMBER(name) decltype(&::name) name = nullptr;
+
+// Such a table filled from a library, or why it could not be.
+template <typename Table> struct LoadedFunctions {
+    Table functions;
+    QString error; // empty once the library is loaded with every function
+
+    // The table; nullptr with "the <what> cannot be loaded: <reason>" in error where it could not be.
+    const Table *Get(const char *what, QString *reason) const {
+        if (error.isEmpty())
+            return &functions;
+        if (reason)
+            *reason = QStringLiteral("the %1 cannot be loaded: %2").arg(QLatin1String(what), error);
+        return nullptr;
+    }
+};
+
 } // namespace vireth

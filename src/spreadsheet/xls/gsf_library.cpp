@@ -1,19 +1,12 @@
 #include "spreadsheet/xls/gsf_library.h"
 
-#include "platform/library_on_use.h"
-
 namespace vireth::xls {
 
 namespace {
 
-struct Loaded {
-    GsfLibrary functions;
-    QString error; // empty once the library is loaded with every function
-};
-
-Loaded Load() {
+LoadedFunctions<GsfLibrary> Load() {
     static LibraryOnUse library(QStringLiteral(VIRETH_GSF_LIBRARY));
-    Loaded loaded;
+    LoadedFunctions<GsfLibrary> loaded;
     GsfLibrary &f = loaded.functions;
 #define VIRETH_GSF_RESOLVE(name) &&library.Resolve(f.name, #name, &loaded.error)
     if (!(library.Load(&loaded.error) VIRETH_GSF_FUNCTIONS(VIRETH_GSF_RESOLVE)))
@@ -32,13 +25,8 @@ Loaded Load() {
 } // namespace
 
 const GsfLibrary *Gsf(QString *error) {
-    static const Loaded loaded = Load();
-    if (!loaded.error.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("the OLE2 container library cannot be loaded: %1").arg(loaded.error);
-        return nullptr;
-    }
-    return &loaded.functions;
+    static const LoadedFunctions<GsfLibrary> loaded = Load();
+    return loaded.Get("OLE2 container library", error);
 }
 
 } // namespace vireth::xls

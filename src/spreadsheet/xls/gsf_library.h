@@ -12,7 +12,7 @@
 #include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-utils.h>
 
-#include <QString>
+#include "platform/library_on_use.h"
 
 #define VIRETH_GSF_FUNCTIONS(X)                                                                              \
     X(gsf_init)                                                                                              \
@@ -37,9 +37,7 @@
 namespace vireth::xls {
 
 struct GsfLibrary {
-#define VIRETH_GSF_MEMBER(name) decltype(&::name) name = nullptr;
-    VIRETH_GSF_FUNCTIONS(VIRETH_GSF_MEMBER)
-#undef VIRETH_GSF_MEMBER
+    VIRETH_GSF_FUNCTIONS(VIRETH_FUNCTION_MEMBER)
 };
 
 // The functions, with the library loaded and set up the first time (from any thread); nullptr, with the

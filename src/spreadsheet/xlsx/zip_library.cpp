@@ -1,23 +1,16 @@
 #include "spreadsheet/xlsx/zip_library.h"
 
-#include "platform/library_on_use.h"
-
 namespace vireth::xlsx {
 
 namespace {
 
-struct Loaded {
-    ZipLibrary functions;
-    QString error; // empty once the library is loaded with every function
-};
-
-Loaded Load() {
+LoadedFunctions<ZipLibrary> Load() {
     static LibraryOnUse library(QStringLiteral(VIRETH_LIBZIP_LIBRARY));
-    Loaded loaded;
+    LoadedFunctions<ZipLibrary> loaded;
     ZipLibrary &f = loaded.functions;
 #define VIRETH_ZIP_RESOLVE(name) &&library.Resolve(f.name, #name, &loaded.error)
-    if (library.Load(&loaded.error) VIRETH_ZIP_FUNCTIONS(VIRETH_ZIP_RESOLVE))
-        loaded.error.clear();
+    // Nothing to set up: a failure leaves its reason in loaded.error.
+    (void)(library.Load(&loaded.error) VIRETH_ZIP_FUNCTIONS(VIRETH_ZIP_RESOLVE));
 #undef VIRETH_ZIP_RESOLVE
     return loaded;
 }
@@ -25,13 +18,8 @@ Loaded Load() {
 } // namespace
 
 const ZipLibrary *Zip(QString *error) {
-    static const Loaded loaded = Load();
-    if (!loaded.error.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("the zip library cannot be loaded: %1").arg(loaded.error);
-        return nullptr;
-    }
-    return &loaded.functions;
+    static const LoadedFunctions<ZipLibrary> loaded = Load();
+    return loaded.Get("zip library", error);
 }
 
 } // namespace vireth::xlsx

@@ -5,7 +5,7 @@
 
 #include <zip.h>
 
-#include <QString>
+#include "platform/library_on_use.h"
 
 #define VIRETH_ZIP_FUNCTIONS(X)                                                                              \
     X(zip_close)                                                                                             \
@@ -43,9 +43,7 @@
 namespace vireth::xlsx {
 
 struct ZipLibrary {
-#define VIRETH_ZIP_MEMBER(name) decltype(&::name) name = nullptr;
-    VIRETH_ZIP_FUNCTIONS(VIRETH_ZIP_MEMBER)
-#undef VIRETH_ZIP_MEMBER
+    VIRETH_ZIP_FUNCTIONS(VIRETH_FUNCTION_MEMBER)
 };
 
 // The functions, with the library loaded the first time (from any thread); nullptr, with the reason in
