@@ -4,6 +4,7 @@
 #include "spreadsheet/f1_book.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace vireth {
 namespace {
@@ -34,6 +35,31 @@ void SortRows(TF1Book &book, int first, int last, int lastColumn, int key1, int 
     if (last > first) {
         book.Sort3(first, 1, last, lastColumn, kSortRows, key1, key2, key3);
     }
+}
+
+// Sorts the result rows first..last with the valid ("OK") results in front, each group by its own keys
+// (the others by state descending first). A descending sort by state alone puts "OK" before the English
+// and German codes only: a French "Élim.", a Dutch "Uitgesl." or "OPG", or a state the operator types
+// ("RT") sorts before it, and the rank loop would stop at that rider in row 2. Returns the last row of
+// the "OK" group (first - 1 when it is empty).
+int SortResultRows(TF1Book &book, int first, int last, int lastColumn, int stateColumn, int key1, int key2) {
+    if (last < first)
+        return first - 1;
+    std::vector<int> order;
+    order.reserve(std::size_t(last - first + 1));
+    for (int row = first; row <= last; ++row) {
+        if (IsOk(book, row, stateColumn))
+            order.push_back(row);
+    }
+    const int okEnd = first + int(order.size()) - 1;
+    for (int row = first; row <= last; ++row) {
+        if (!IsOk(book, row, stateColumn))
+            order.push_back(row);
+    }
+    book.ReorderRows(first, 1, last, lastColumn, order);
+    SortRows(book, first, okEnd, lastColumn, key1, key2, 0);
+    SortRows(book, okEnd + 1, last, lastColumn, -stateColumn, key1, key2);
+    return okEnd;
 }
 
 void FormatColumn(TF1Book &book, int column, int lastRow, const QString &format) {
@@ -102,11 +128,11 @@ SortSummary SortAndRank(TF1Book &book, const ColumnLayout &layout, const SortFor
         summary.sortedByBib = true;
         log(QStringLiteral("Too less results: sorted by bib"));
     } else if (!layout.twoPhase) {
-        SortRows(book, 2, range + 1, lastColumn, -layout.state, layout.points, layout.time);
+        SortResultRows(book, 2, range + 1, lastColumn, layout.state, layout.points, layout.time);
         log(QStringLiteral("Finished sorting"));
     } else {
         // Valid results with a second-phase time first, then find where the second-phase finishers end.
-        SortRows(book, 2, range + 1, lastColumn, -layout.state, -layout.time, 0);
+        SortResultRows(book, 2, range + 1, lastColumn, layout.state, -layout.time, 0);
         int k = 1;
         while (k <= range && HasTimeOrPoints(book, k + 1, layout.time, layout.points) &&
                IsOk(book, k + 1, layout.state)) {
@@ -114,11 +140,11 @@ SortSummary SortAndRank(TF1Book &book, const ColumnLayout &layout, const SortFor
         }
         summary.secondPhaseEnd = k;
         if (k > 1) {
-            SortRows(book, 2, k, lastColumn, -layout.state, layout.points, layout.time);
+            SortResultRows(book, 2, k, lastColumn, layout.state, layout.points, layout.time);
         }
         if (k <= range) {
-            SortRows(book, k + 1, range + 1, lastColumn, -layout.state, layout.pointsPhase1,
-                     layout.timePhase1);
+            SortResultRows(book, k + 1, range + 1, lastColumn, layout.state, layout.pointsPhase1,
+                           layout.timePhase1);
         }
         log(QStringLiteral("Finished sorting"));
     }
