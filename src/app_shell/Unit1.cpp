@@ -946,6 +946,10 @@ void TForm1::SortDataBClick(QObject *Sender) {
     const TF1Book::ChangeBatch batch(*Data);
     vireth::SortAndRank(*Data, layout, formats, [&lines](const QString &line) { lines << line; });
     vireth::Reselect(*Data, layout.startNumber, selected);
+    // Rows the sort left out (logged by it) and doubled start numbers stay on the alert strip while the
+    // list has them.
+    if (Timing.state().DataLoaded)
+        vireth::ShowStartListCheck(*this, vireth::CheckStartList(*Data, layout.startNumber));
 }
 
 void TForm1::PreSettingsChange(QObject *Sender) {

@@ -7,6 +7,7 @@
 #include "platform/message_box.h"
 #include "results_sheet/data_file.h"
 #include "results_sheet/sort_and_rank.h"
+#include "results_sheet/start_list_check.h"
 #include "results_sheet/timing_event_host.h"
 #include "results_sheet/timing_event_processor.h"
 #include "spreadsheet/f1_book.h"
@@ -193,6 +194,9 @@ int RunRebuild(const QStringList &arguments, std::FILE *out, std::FILE *err) {
     }
 
     const StoredTimingSettings settings = ReadStoredTimingSettings();
+    // What in the list keeps results from their riders, as the program tells it at an open.
+    for (const QString &line : StartListCheckLines(CheckStartList(sheet, settings.columns.startNumber)))
+        print(out, line);
     RebuildHost host(settings, texts, sheet, out);
     const TimingLineSettings lineSettings = host.lineSettings();
     TimingEventProcessor processor;

@@ -1,6 +1,7 @@
 #include "app_shell/results_window.h"
 
 #include "app_shell/Unit1.h"
+#include "app_shell/alert_strip.h"
 #include "app_shell/competitor_panel.h"
 #include "app_shell/list_status.h"
 #include "app_shell/message_texts.h"
@@ -115,6 +116,19 @@ void MarkStartListLoaded(TForm1 &form) {
     // The rider of the list before is not on course in this one.
     ClearCompetitorPanel(form);
     form.ListStatusL->ListOpened(form.SaveDataDlg->FileName);
+    // The alert of a finish in the list before belongs to that list.
+    form.Alerts->ClearAlert(kFinishAlertKey);
+    const StartListCheck check = CheckStartList(*form.Data, ReadColumnLayout(form).startNumber);
+    form.AddLogLines(StartListCheckLines(check));
+    ShowStartListCheck(form, check);
+}
+
+void ShowStartListCheck(TForm1 &form, const StartListCheck &check) {
+    const QString alert = StartListCheckAlert(check);
+    if (alert.isEmpty())
+        form.Alerts->ClearAlert(kListAlertKey);
+    else
+        form.Alerts->SetAlert(kListAlertKey, alert);
 }
 
 bool OpenStartListAtStart(TForm1 &form, const QString &path) {

@@ -1,6 +1,7 @@
 #include "results_sheet/sort_and_rank.h"
 
 #include "results_sheet/competitor_state.h"
+#include "results_sheet/start_list_check.h"
 #include "spreadsheet/f1_book.h"
 
 #include <algorithm>
@@ -76,11 +77,13 @@ SortSummary SortAndRank(TF1Book &book, const ColumnLayout &layout, const SortFor
 
     // N: the list ends at the first row without a start number. It is not cut at a fixed length: a
     // competitor below such a cut would keep an unsorted, unranked result among ranked ones.
-    int &n = summary.bibs;
-    while (n + 2 <= TF1Book::MaxRow && book.NumberRC(n + 2, layout.startNumber) != 0.0) {
-        ++n;
-    }
+    const int n = summary.bibs = CountSortedBibs(book, layout.startNumber);
     log(QStringLiteral("Amount of Bibs:") + QString::number(n));
+    // The count ends at a row without a start number as it always has; the riders below it are not
+    // sorted or ranked, and the operator must be told, not left to wonder at their missing ranks.
+    summary.leftOut = FindRowsLeftOut(book, layout.startNumber, n);
+    if (summary.leftOut.firstRow > 0)
+        log(RowsLeftOutLine(summary.leftOut));
     // Without a single start number there is no list: nothing to format, sort or rank, and a sheet that
     // was not changed must not become changed (a close would then save an empty workbook).
     if (n == 0)

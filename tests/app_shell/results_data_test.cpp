@@ -194,6 +194,54 @@ TEST_F(ResultsData, StartListNamedAtStartOpensWithoutADialog) {
     EXPECT_TRUE(form->SaveDataDlg->FileName.isEmpty());
 }
 
+// What in a list keeps results from their riders is told at the open and at every sort, in the log and on
+// the main page; a finish for nobody stays on the main page until the next finish is written.
+TEST_F(ResultsData, ListFaultsAndFinishesForNobodyAreShownOnTheMainPage) {
+    Start();
+    const QString path = results_test::WriteStartList(DocumentsDir() + "/groups.xls", [](TF1Book &book) {
+        FiveCompetitors(book);
+        book.SetTextRC(7, 1, "--- Group B ---");
+        book.SetNumberRC(8, 1, 30);
+        book.SetNumberRC(9, 1, 18); // 18 stands in row 3 as well
+    });
+    const QString doubled = "Start number 18 is in rows 3 and 9: its finishes are not written";
+    const QString leftOut = "Rows 8 to 9 are below a row without a start number: not sorted or ranked";
+    ASSERT_TRUE(vireth::OpenStartListAtStart(*form, path));
+    EXPECT_THAT(LogLines().mid(LogLines().indexOf("File opened: " + path) + 1),
+                ElementsAre(doubled, leftOut));
+    EXPECT_EQ(form->Alerts->AlertText(vireth::kListAlertKey), leftOut + "\n" + doubled);
+
+    form->SortDataB->click();
+    EXPECT_TRUE(LogLines().contains(leftOut));
+    EXPECT_EQ(LogLines().at(LogLines().indexOf("Amount of Bibs:5") + 1), leftOut);
+    EXPECT_TRUE(form->Alerts->HasAlert(vireth::kListAlertKey));
+
+    const auto round = [&](const QByteArray &bib) {
+        for (const QByteArray &line :
+             {"A " + bib + "     00:00:00.000 0\r", QByteArray("   .    00:00:01.000  \r"),
+              "A " + bib + "     00:00:00.000 2\r", QByteArray("  4C    00:00:45.12000\r"),
+              QByteArray("  4C    00:00:45.12000\r")})
+            form->TimingPort->ProcessChunk(form->TimingPort.get(), line);
+    };
+    round("99");
+    const QString unwritten = "Finish not written: start number 99 is not in the list (time 45.12, points 4)";
+    EXPECT_TRUE(LogLines().contains(unwritten));
+    EXPECT_EQ(form->Alerts->AlertText(vireth::kFinishAlertKey), unwritten);
+    round("18"); // moved to row 4 by the sort
+    EXPECT_EQ(form->Alerts->AlertText(vireth::kFinishAlertKey),
+              "Finish not written: start number 18 is in rows 4 and 9 (time 45.12, points 4)");
+    round("17");
+    EXPECT_FALSE(form->Alerts->HasAlert(vireth::kFinishAlertKey));
+
+    // Once the list is mended, the next sort clears its alert.
+    form->Data->SetTextRC(7, 1, "");
+    form->Data->SetNumberRC(7, 1, 29);
+    form->Data->SetNumberRC(9, 1, 31);
+    form->SortDataB->click();
+    EXPECT_FALSE(form->Alerts->HasAlert(vireth::kListAlertKey));
+    form->Finish->WaitForSaves();
+}
+
 // The journal is named at start; a line that writes a result has its bytes on the disk when it is done, or,
 // with automatic saving, right after the save that follows it (the two syncs would queue for the disk);
 // other lines wait for the sync within the second.

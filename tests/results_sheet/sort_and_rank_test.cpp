@@ -210,7 +210,8 @@ TEST_F(SortAndRankTest, WithoutAListNothingChanges) {
     EXPECT_EQ(Run(layout).bibs, 0);
     EXPECT_FALSE(book.Modified());
 
-    // A start number below a gap is not part of a list: it and its rank stay where they are.
+    // A start number below a gap is not part of a list: it and its rank stay where they are, and the log
+    // says so.
     test::PutHeadings(book, layout);
     book.SetNumberRC(3, layout.startNumber, 5);
     book.SetNumberRC(3, kRankColumn, 7);
@@ -220,7 +221,8 @@ TEST_F(SortAndRankTest, WithoutAListNothingChanges) {
     EXPECT_EQ(book.NumberRC(3, kRankColumn), 7);
     EXPECT_EQ(book.NumberRC(3, layout.startNumber), 5);
     EXPECT_FALSE(book.Modified());
-    EXPECT_THAT(log, ElementsAre("Sort1 Started", "Amount of Bibs:0"));
+    EXPECT_THAT(log, ElementsAre("Sort1 Started", "Amount of Bibs:0",
+                                 "Row 3 is below a row without a start number: not sorted or ranked"));
 }
 
 // An operator's note where a number belongs ("RET" in the time or points column) is no result: the other
