@@ -162,8 +162,9 @@ void TimingEventProcessor::finishPath(Line &line) {
                 reportUnwritten(line, rows);
             const bool firstPhaseFaults =
                 cols.twoPhase && row > 0 && line.sheet.NumberRC(row, cols.pointsPhase1) > 0;
+            // The state goes to the finisher's row only: a start number in two rows may name either rider.
             if ((s.CurrentRank >= 1 || firstPhaseFaults) && line.sheet.Modified())
-                automaticActions(line, true);
+                automaticActions(line, row > 0);
             s.ConfirmPending = true;
             s.LastMode = line.mode;
         }

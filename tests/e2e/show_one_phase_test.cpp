@@ -152,6 +152,14 @@ void StandingTimeDeletesAndLogsTheRow(const ShowResult &show) {
     EXPECT_EQ(show.log.count(QStringLiteral("Deleted Time+Points because Standing Time received Nr. 5")), 1);
     const int deleted = indexOf(show.log, "Deleted Time+Points because Standing Time received Nr. 5");
     EXPECT_GT(indexOf(show.log, "Sort1 Started", deleted), deleted);
+    // The class ends with that deletion, and it is on disk at once, not only when the program ends.
+    const int saved = static_cast<int>(show.log.indexOf(QRegularExpression("^File saved: .*"), deleted));
+    const int closing = static_cast<int>(
+        show.log.indexOf(QRegularExpression("^Saving changed data before closing.*"), deleted));
+    EXPECT_GT(saved, deleted) << qPrintable(show.log.mid(deleted).join(QLatin1Char('\n')));
+    if (closing >= 0) {
+        EXPECT_LT(saved, closing);
+    }
 }
 
 // One run of the program for all the checks: each run is a show of several seconds.

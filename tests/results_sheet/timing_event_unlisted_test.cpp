@@ -116,6 +116,9 @@ TEST_F(UnlistedCompetitor, AFinishIsWrittenToTheOneRowOfItsNumberOrReported) {
             EXPECT_THAT(desk.host.activityLog, ::testing::Contains(QString::fromLatin1(c.report)));
         }
         EXPECT_EQ(desk.host.finishAlert, QString::fromLatin1(c.report));
+        // Sort and save follow either way; the state is applied to the finisher's row only.
+        EXPECT_TRUE(desk.host.calls.contains("sort"));
+        EXPECT_EQ(desk.host.calls.contains("state"), c.written);
 
         // The report stays until the next finish is written.
         desk.Play(Round(23, "00:00:50.000"));
