@@ -1,0 +1,215 @@
+#include "app_shell/arena_screen.h"
+
+#include "app_shell/arena_layout.h"
+#include "app_shell/competitor_panel.h"
+#include "publishing/results_top.h"
+
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace vireth {
+
+namespace {
+
+const QColor Background(0, 0, 0);
+const QColor Text(255, 255, 255);
+const QColor Highlight(255, 214, 0); // number, time and ranks: the figures the stands look for
+
+QString Caption(const char *english) {
+    return QCoreApplication::translate("Publishing", english);
+}
+
+QLabel *MakeLabel(QWidget *parent, const char *name, bool names, const QColor &colour, Qt::Alignment align) {
+    QLabel *l = names ? new ElidingLabel(parent) : new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setAlignment(align | Qt::AlignVCenter);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, colour);
+    l->setPalette(p);
+    return l;
+}
+
+// Places label in rect in bold type of `pixels`; a figure that would not fit is set smaller until it does
+// (names end in an ellipsis instead: they may be longer than anything the screen can hold).
+void Place(QLabel *label, const QRect &rect, int pixels, bool shrinkToFit) {
+    QFont f = label->font();
+    f.setBold(true);
+    f.setPixelSize(std::max(1, pixels));
+    if (shrinkToFit) {
+        while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(label->text()) > rect.width())
+            f.setPixelSize(f.pixelSize() - 1);
+    }
+    label->setFont(f);
+    label->setGeometry(rect);
+}
+
+} // namespace
+
+int ArenaScreenIndex(int screenCount, int storedNumber) {
+    if (screenCount <= 0)
+        return -1;
+    if (storedNumber >= 1 && storedNumber <= screenCount)
+        return storedNumber - 1;
+    return screenCount > 1 ? 1 : 0;
+}
+
+QScreen *ScreenAfterRemoval(const QList<QScreen *> &screens, QScreen *removed, QScreen *shownOn) {
+    if (shownOn && shownOn != removed)
+        return shownOn;
+    for (QScreen *s : screens) {
+        if (s != removed)
+            return s;
+    }
+    return nullptr;
+}
+
+ArenaScreen::ArenaScreen(QWidget *parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("ArenaScreen"));
+    setWindowTitle(Caption("Arena Screen"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Background);
+    setPalette(p);
+    setCursor(Qt::BlankCursor);
+
+    NumberL = MakeLabel(this, "ArenaNumberL", false, Highlight, Qt::AlignLeft);
+    RiderL = MakeLabel(this, "ArenaRiderL", true, Text, Qt::AlignLeft);
+    HorseL = MakeLabel(this, "ArenaHorseL", true, Text, Qt::AlignLeft);
+    TimeL = MakeLabel(this, "ArenaTimeL", false, Highlight, Qt::AlignLeft);
+    FaultsL = MakeLabel(this, "ArenaFaultsL", false, Text, Qt::AlignLeft);
+    RankL = MakeLabel(this, "ArenaRankL", false, Highlight, Qt::AlignRight);
+    BuildTopRows();
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &ArenaScreen::ScreenRemoved);
+    resize(1280, 720);
+}
+
+void ArenaScreen::SetTop(int top) {
+    top = std::clamp(top, 1, ArenaTopMost);
+    if (top == FTop)
+        return;
+    FTop = top;
+    BuildTopRows();
+    Refresh();
+}
+
+void ArenaScreen::BuildTopRows() {
+    for (const auto &row : TopLabels)
+        for (QLabel *l : row)
+            delete l;
+    TopLabels.clear();
+    for (int i = 0; i < FTop; ++i) {
+        std::array<QLabel *, 6> row = {
+            MakeLabel(this, "ArenaTopRankL", false, Highlight, Qt::AlignRight),
+            MakeLabel(this, "ArenaTopNumberL", false, Text, Qt::AlignRight),
+            MakeLabel(this, "ArenaTopRiderL", true, Text, Qt::AlignLeft),
+            MakeLabel(this, "ArenaTopHorseL", true, Text, Qt::AlignLeft),
+            MakeLabel(this, "ArenaTopPointsL", false, Text, Qt::AlignRight),
+            MakeLabel(this, "ArenaTopTimeL", false, Highlight, Qt::AlignRight),
+        };
+        for (QLabel *l : row) {
+            l->setContentsMargins(0, 0, 8, 0);
+            l->show();
+        }
+        TopLabels.append(row);
+    }
+}
+
+void ArenaScreen::ShowSnapshot(const vireth::publishing::SnapshotPtr &snapshot) {
+    FSnapshot = snapshot;
+    Refresh();
+}
+
+void ArenaScreen::Refresh() {
+    const vireth::publishing::CurrentCompetitor current =
+        FSnapshot ? FSnapshot->current : vireth::publishing::CurrentCompetitor{};
+    NumberL->setText(current.startNumber ? QString::number(*current.startNumber) : QString());
+    RiderL->setText(current.rider);
+    HorseL->setText(current.horse);
+    TimeL->setText(current.timeText);
+    FaultsL->setText(current.pointsText.isEmpty() ? QString()
+                                                  : Caption("Faults %1").arg(current.pointsText));
+    RankL->setText(current.finished && current.rank ? Caption("Rank %1").arg(*current.rank) : QString());
+
+    const QVector<vireth::publishing::CompetitorResult> top =
+        FSnapshot ? vireth::publishing::TopResults(*FSnapshot, FTop) : QVector<vireth::publishing::CompetitorResult>();
+    for (int i = 0; i < TopLabels.size(); ++i) {
+        const auto &row = TopLabels[i];
+        if (i < top.size()) {
+            const auto &c = top[i];
+            row[TopRank]->setText(QString::number(*c.rank) + QLatin1Char('.'));
+            row[TopNumber]->setText(QString::number(c.startNumber));
+            row[TopRider]->setText(c.rider);
+            row[TopHorse]->setText(c.horse);
+            row[TopPoints]->setText(c.pointsText);
+            row[TopTime]->setText(c.timeText);
+        } else {
+            for (QLabel *l : row)
+                l->clear();
+        }
+    }
+    LayOut();
+}
+
+void ArenaScreen::LayOut() {
+    const ArenaLayout l = ComputeArenaLayout(size(), FTop);
+    Place(NumberL, l.number, l.currentPixels, true);
+    Place(RiderL, l.rider, l.currentPixels, false);
+    Place(HorseL, l.horse, l.horsePixels, false);
+    Place(TimeL, l.time, l.currentPixels, true);
+    Place(FaultsL, l.faults, l.currentPixels, true);
+    Place(RankL, l.rank, l.currentPixels, true);
+    for (int i = 0; i < TopLabels.size() && i < l.topRows.size(); ++i) {
+        for (int c = 0; c < TopColumnCount; ++c) {
+            const bool names = c == TopRider || c == TopHorse;
+            Place(TopLabels[i][c], l.topRows[i][c], l.topPixels, !names);
+        }
+    }
+}
+
+void ArenaScreen::OpenOn(QScreen *screen) {
+    if (!screen)
+        return;
+    FScreen = screen;
+    if (isFullScreen())
+        showNormal();
+    // Placed on the screen before it is shown full screen: the platform fills the screen the window is on.
+    setGeometry(screen->geometry());
+    if (windowHandle())
+        windowHandle()->setScreen(screen);
+    showFullScreen();
+    raise();
+}
+
+void ArenaScreen::ScreenRemoved(QScreen *removed) {
+    if (removed != FScreen && FScreen)
+        return;
+    QList<QScreen *> screens = QGuiApplication::screens();
+    screens.removeAll(removed);
+    QScreen *target = ScreenAfterRemoval(screens, removed, FScreen);
+    if (target)
+        OpenOn(target);
+}
+
+void ArenaScreen::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    LayOut();
+}
+
+void ArenaScreen::keyPressEvent(QKeyEvent *event) {
+    // Escape closes the screen (the mouse pointer is hidden over it).
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace vireth
