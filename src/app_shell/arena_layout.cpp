@@ -21,9 +21,10 @@ ArenaLayout ComputeArenaLayout(const QSize &size, int top) {
     const QRect room(margin, margin, std::max(0, size.width() - 2 * margin),
                      std::max(0, size.height() - 2 * margin));
 
-    // The competitor on course: three lines in the upper 45 %, the first and last in the largest type.
+    // The competitor on course: three lines in the upper 45 %, the first and last (3/8 each) in the
+    // largest type, the horse between them.
     const int currentHeight = room.height() * 45 / 100;
-    const int bigLine = currentHeight * 2 / 7;   // number and rider; time, faults and rank
+    const int bigLine = currentHeight * 3 / 8; // number and rider; time, faults and rank
     const int horseLine = currentHeight - 2 * bigLine;
     l.currentPixels = static_cast<int>(bigLine * TypeShare);
     l.horsePixels = static_cast<int>(horseLine * TypeShare);

@@ -36,16 +36,17 @@ QLabel *MakeLabel(QWidget *parent, const char *name, bool names, const QColor &c
     return l;
 }
 
-// Places label in rect in bold type of `pixels`; a figure that would not fit is set smaller until it does
-// (names end in an ellipsis instead: they may be longer than anything the screen can hold).
-void Place(QLabel *label, const QRect &rect, int pixels, bool shrinkToFit) {
+// Places label in rect in bold type of `pixels`, set smaller where the text would not fit: a figure down
+// to what fits, a name to no less than two thirds of the size (beyond that it ends in an ellipsis; a name
+// may be longer than anything a screen can hold in readable type).
+void Place(QLabel *label, const QRect &rect, int pixels, bool name) {
     QFont f = label->font();
     f.setBold(true);
     f.setPixelSize(std::max(1, pixels));
-    if (shrinkToFit) {
-        while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(label->text()) > rect.width())
-            f.setPixelSize(f.pixelSize() - 1);
-    }
+    const int smallest = name ? std::max(8, pixels * 2 / 3) : 8;
+    const int room = rect.width() - label->contentsMargins().left() - label->contentsMargins().right();
+    while (f.pixelSize() > smallest && QFontMetrics(f).horizontalAdvance(label->text()) > room)
+        f.setPixelSize(f.pixelSize() - 1);
     label->setFont(f);
     label->setGeometry(rect);
 }
@@ -106,7 +107,7 @@ void ArenaScreen::BuildTopRows() {
             delete l;
     TopLabels.clear();
     for (int i = 0; i < FTop; ++i) {
-        std::array<QLabel *, 6> row = {
+        std::array<QLabel *, TopColumnCount> row = {
             MakeLabel(this, "ArenaTopRankL", false, Highlight, Qt::AlignRight),
             MakeLabel(this, "ArenaTopNumberL", false, Text, Qt::AlignRight),
             MakeLabel(this, "ArenaTopRiderL", true, Text, Qt::AlignLeft),
@@ -160,17 +161,15 @@ void ArenaScreen::Refresh() {
 
 void ArenaScreen::LayOut() {
     const ArenaLayout l = ComputeArenaLayout(size(), FTop);
-    Place(NumberL, l.number, l.currentPixels, true);
-    Place(RiderL, l.rider, l.currentPixels, false);
-    Place(HorseL, l.horse, l.horsePixels, false);
-    Place(TimeL, l.time, l.currentPixels, true);
-    Place(FaultsL, l.faults, l.currentPixels, true);
-    Place(RankL, l.rank, l.currentPixels, true);
+    Place(NumberL, l.number, l.currentPixels, false);
+    Place(RiderL, l.rider, l.currentPixels, true);
+    Place(HorseL, l.horse, l.horsePixels, true);
+    Place(TimeL, l.time, l.currentPixels, false);
+    Place(FaultsL, l.faults, l.currentPixels, false);
+    Place(RankL, l.rank, l.currentPixels, false);
     for (int i = 0; i < TopLabels.size() && i < l.topRows.size(); ++i) {
-        for (int c = 0; c < TopColumnCount; ++c) {
-            const bool names = c == TopRider || c == TopHorse;
-            Place(TopLabels[i][c], l.topRows[i][c], l.topPixels, !names);
-        }
+        for (int c = 0; c < TopColumnCount; ++c)
+            Place(TopLabels[i][c], l.topRows[i][c], l.topPixels, c == TopRider || c == TopHorse);
     }
 }
 

@@ -4,6 +4,7 @@
 // (number, rider, horse, the running time, the faults), after the finish their rank, and below them the
 // best of the class. It follows every results snapshot it is given; closing it changes nothing else.
 
+#include "app_shell/arena_layout.h"
 #include "publishing/results_snapshot.h"
 
 #include <QList>
@@ -44,7 +45,8 @@ public:
     QLabel *TimeL = nullptr;
     QLabel *FaultsL = nullptr;
     QLabel *RankL = nullptr;
-    QList<std::array<QLabel *, 6>> TopLabels;
+    // Cells of the best N by ArenaTopColumn.
+    QList<std::array<QLabel *, TopColumnCount>> TopLabels;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
