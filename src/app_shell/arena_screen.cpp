@@ -115,10 +115,8 @@ void ArenaScreen::BuildTopRows() {
             MakeLabel(this, "ArenaTopPointsL", false, Text, Qt::AlignRight),
             MakeLabel(this, "ArenaTopTimeL", false, Highlight, Qt::AlignRight),
         };
-        for (QLabel *l : row) {
-            l->setContentsMargins(0, 0, 8, 0);
+        for (QLabel *l : row)
             l->show();
-        }
         TopLabels.append(row);
     }
 }
@@ -167,9 +165,18 @@ void ArenaScreen::LayOut() {
     Place(TimeL, l.time, l.currentPixels, false);
     Place(FaultsL, l.faults, l.currentPixels, false);
     Place(RankL, l.rank, l.currentPixels, false);
+    // A gap of a third of the type's height keeps the cells of a line apart: a right-aligned figure
+    // would otherwise touch the name after it.
+    const int gap = l.topPixels / 3;
     for (int i = 0; i < TopLabels.size() && i < l.topRows.size(); ++i) {
-        for (int c = 0; c < TopColumnCount; ++c)
-            Place(TopLabels[i][c], l.topRows[i][c], l.topPixels, c == TopRider || c == TopHorse);
+        for (int c = 0; c < TopColumnCount; ++c) {
+            QLabel *cell = TopLabels[i][c];
+            if (cell->alignment() & Qt::AlignRight)
+                cell->setContentsMargins(0, 0, gap, 0);
+            else
+                cell->setContentsMargins(gap, 0, 0, 0);
+            Place(cell, l.topRows[i][c], l.topPixels, c == TopRider || c == TopHorse);
+        }
     }
 }
 
