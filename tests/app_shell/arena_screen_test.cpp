@@ -9,6 +9,8 @@
 #include "platform/message_box.h"
 #include "publishing/results_feed.h"
 #include "shell_test_support.h"
+#include "../publishing/snapshot_builders.h"
+#include "../spreadsheet/locale_scope.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -28,23 +30,10 @@ void Settle() {
         QCoreApplication::processEvents();
 }
 
-CompetitorResult Ranked(int row, int number, std::optional<int> rank, const QString &rider, const QString &horse,
-                        const QString &points, const QString &time) {
-    CompetitorResult c;
-    c.row = row;
-    c.startNumber = number;
-    c.rank = rank;
-    c.rider = rider;
-    c.horse = horse;
-    c.pointsText = points;
-    c.timeText = time;
-    c.state = QStringLiteral("OK");
-    return c;
-}
-
 // Twelve competitors with names of a real start list's lengths, the sheet not yet sorted; one without a
 // rank (not started); the competitor on course has just finished third.
 SnapshotPtr ShowClass(bool finished) {
+    const LocaleScope locale(pointLocale());
     auto s = std::make_shared<ResultsSnapshot>();
     s->title = QStringLiteral("Grand Prix");
     const char *riders[] = {"Søren Ågård-Nielsen", "Chloé Dubois",       "Sophie O'Brien",  "Marco Bellini",
@@ -56,9 +45,10 @@ SnapshotPtr ShowClass(bool finished) {
     for (int i = 0; i < 12; ++i) {
         // Ranks 12..1 down the rows: the best stand last in the sheet.
         const std::optional<int> rank = i == 5 ? std::nullopt : std::optional<int>(12 - i);
-        s->competitors.append(Ranked(i + 2, 101 + i, rank, QString::fromUtf8(riders[i]),
-                                     QString::fromUtf8(horses[i]), QStringLiteral("%1.00").arg(i % 3 * 4),
-                                     QStringLiteral("%1.%2").arg(70 - i).arg(10 + i)));
+        // Points 0, 4, 8 and times 70.10, 69.11, ... in the point locale's texts.
+        s->competitors.append(Competitor(i + 2, 101 + i, rank, QString::fromUtf8(riders[i]),
+                                         QString::fromUtf8(horses[i]), i % 3 * 4.0, 70.1 - i * 0.99,
+                                         QStringLiteral("OK")));
     }
     s->current.startNumber = 1234;
     s->current.rider = QString::fromUtf8("Søren Ågård-Nielsen");

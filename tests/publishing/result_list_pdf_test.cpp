@@ -4,6 +4,7 @@
 
 #include "publishing/result_list_print.h"
 #include "publishing_test_support.h"
+#include "../spreadsheet/locale_scope.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,15 +17,6 @@
 using namespace vireth::publishing;
 
 namespace {
-
-class LocaleScope {
-public:
-    explicit LocaleScope(const QLocale &locale) : m_previous(QLocale()) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(m_previous); }
-
-private:
-    QLocale m_previous;
-};
 
 const QDateTime PrintedAt(QDate(2026, 7, 18), QTime(14, 5));
 
@@ -62,7 +54,7 @@ protected:
 
 TEST_F(ResultListPdf, ShowsTitleDateAndEveryCompetitorInRowOrderWithTheSnapshotsTexts) {
     // A comma locale: the numbers on paper are the snapshot's texts, never reformatted with a point.
-    const LocaleScope locale(QLocale(QLocale::German, QLocale::Germany));
+    const LocaleScope locale(commaLocale());
     ResultsSnapshot s;
     s.title = QStringLiteral("Springprüfung Kl. M*");
     s.competitors = {
@@ -95,7 +87,7 @@ TEST_F(ResultListPdf, ShowsTitleDateAndEveryCompetitorInRowOrderWithTheSnapshots
 }
 
 TEST_F(ResultListPdf, TwoPhasesPrintTheFirstPhaseBeforeTheSecond) {
-    const LocaleScope locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const LocaleScope locale(pointLocale());
     ResultsSnapshot s;
     s.title = QStringLiteral("Two phases");
     s.twoPhases = true;
@@ -118,7 +110,7 @@ TEST_F(ResultListPdf, TwoPhasesPrintTheFirstPhaseBeforeTheSecond) {
 }
 
 TEST_F(ResultListPdf, ThousandCompetitorsRunOverPagesEachWithHeadingAndFoot) {
-    const LocaleScope locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const LocaleScope locale(pointLocale());
     const ResultsSnapshot s = LargeClass(1000);
     QTemporaryDir dir;
     const QString text = PdfOf(s, dir);
