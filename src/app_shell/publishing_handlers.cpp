@@ -111,7 +111,10 @@ void TForm1::ArenaScreenBClick(QObject *Sender) {
         OpenArenaScreen(0);
         return;
     }
-    // Several screens, or the arena screen open: the operator picks where it goes, or closes it.
+    // Several screens, or the arena screen open: the operator picks where it goes (the one of last time
+    // is ticked and under the pointer, so Enter takes it), or closes it.
+    const int remembered =
+        vireth::ArenaScreenIndex(screens.size(), ReadRegistryInteger(key::Key, key::ArenaScreenNumber, 0));
     QMenu menu(this);
     for (int i = 0; i < screens.size(); ++i) {
         const QRect g = screens[i]->geometry();
@@ -120,6 +123,10 @@ void TForm1::ArenaScreenBClick(QObject *Sender) {
                                         .arg(screens[i]->name())
                                         .arg(g.width())
                                         .arg(g.height()));
+        a->setCheckable(true);
+        a->setChecked(i == remembered);
+        if (i == remembered)
+            menu.setActiveAction(a);
         connect(a, &QAction::triggered, this, [this, i] { OpenArenaScreen(i); });
     }
     if (Arena) {

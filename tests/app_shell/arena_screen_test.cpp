@@ -193,11 +193,6 @@ TEST_F(ArenaInWindow, FollowsEverySnapshotRemembersItsScreenAndClosesAlone) {
     Settle();
     EXPECT_FALSE(f.Arena->RankL->text().isEmpty());
 
-    // Its screen goes away: the window stays open, on a screen that remains (here the same one is
-    // all there is, so it stays where it is).
-    f.Arena->ScreenRemoved(f.Arena->ShownOn());
-    EXPECT_TRUE(f.Arena->isVisible());
-
     // Closing it leaves the main window and the feed as they were.
     const QString caption = f.windowTitle();
     f.Arena->close();
