@@ -10,9 +10,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace vireth {
 
@@ -124,6 +126,17 @@ void ArenaScreen::BuildTopRows() {
 void ArenaScreen::ShowSnapshot(const vireth::publishing::SnapshotPtr &snapshot) {
     FSnapshot = snapshot;
     Refresh();
+}
+
+void ArenaScreen::FollowSnapshot(const vireth::publishing::SnapshotPtr &snapshot) {
+    FFollowing = snapshot;
+    if (FFollowQueued)
+        return;
+    FFollowQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        FFollowQueued = false;
+        ShowSnapshot(std::exchange(FFollowing, nullptr));
+    });
 }
 
 void ArenaScreen::Refresh() {

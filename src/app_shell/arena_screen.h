@@ -30,6 +30,10 @@ public:
 
     // Shows snapshot (a null one shows nobody and no results).
     void ShowSnapshot(const vireth::publishing::SnapshotPtr &snapshot);
+    // Shows snapshot once control is back in the event loop: a feed's listener, so that the timing line
+    // that published it is handled whole before the screen is laid out, and of several snapshots that
+    // come in a row only the last is shown.
+    void FollowSnapshot(const vireth::publishing::SnapshotPtr &snapshot);
 
     // Full screen on screen (the window moves there first, so the platform opens it on that screen).
     void OpenOn(QScreen *screen);
@@ -58,6 +62,8 @@ private:
     void Refresh();
 
     vireth::publishing::SnapshotPtr FSnapshot;
+    vireth::publishing::SnapshotPtr FFollowing;
+    bool FFollowQueued = false;
     QPointer<QScreen> FScreen;
     int FTop = 5;
 };

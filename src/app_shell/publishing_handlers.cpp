@@ -147,7 +147,7 @@ void TForm1::OpenArenaScreen(int index) {
     if (!Arena) {
         Arena = new vireth::ArenaScreen(this);
         connect(Results, &vireth::publishing::ResultsFeed::SnapshotPublished, Arena,
-                &vireth::ArenaScreen::ShowSnapshot);
+                &vireth::ArenaScreen::FollowSnapshot);
     }
     Arena->SetTop(ReadRegistryInteger(key::Key, key::ArenaTop, 5));
     Arena->ShowSnapshot(Results->Latest());

@@ -189,9 +189,16 @@ TEST_F(ArenaInWindow, FollowsEverySnapshotRemembersItsScreenAndClosesAlone) {
     EXPECT_EQ(f.Arena->TopLabels.size(), 3) << "the \"Arena Top\" setting";
     // It opened on the latest snapshot and follows each new one.
     EXPECT_TRUE(f.Arena->RankL->text().isEmpty());
+    // It follows once the line that published is handled: not inside Publish, and of a run of
+    // snapshots only the last.
     f.Results->Publish(ShowClass(true));
+    EXPECT_TRUE(f.Arena->RankL->text().isEmpty()) << "laid out inside the timing line";
     Settle();
     EXPECT_FALSE(f.Arena->RankL->text().isEmpty());
+    f.Results->Publish(ShowClass(false));
+    f.Results->Publish(ShowClass(true));
+    Settle();
+    EXPECT_FALSE(f.Arena->RankL->text().isEmpty()) << "the last of a run is shown";
 
     // Closing it leaves the main window and the feed as they were.
     const QString caption = f.windowTitle();
