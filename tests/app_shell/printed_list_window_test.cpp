@@ -11,8 +11,13 @@
 #include "publishing/results_feed.h"
 #include "shell_test_support.h"
 
+#include "publishing/result_list_print.h"
+
 #include <QCheckBox>
 #include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -117,6 +122,28 @@ TEST_F(PrintedListWindow, SavePdfWithoutAListSaysSoAndWritesNothing) {
     WaitForPdf();
     ASSERT_EQ(boxes->shown().size(), 1);
     EXPECT_EQ(boxes->shown().first().text, QStringLiteral("Open a start list first"));
+}
+
+// "Print Results" paints on the printer the dialog set up; a printer that prints to a PDF file shows
+// what it got, pages and all (QPrinter brings its own page layout and resolution).
+TEST_F(PrintedListWindow, ThePrinterGetsTheSamePagesAsThePdf) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("printed.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    auto s = std::make_shared<ResultsSnapshot>(*OneCompetitor(QStringLiteral("Printed class")));
+    for (int i = 0; i < 119; ++i)
+        s->competitors.append(s->competitors.front());
+    QString error;
+    ASSERT_TRUE(PaintResultList(printer, *s, QDateTime::currentDateTime(), &error)) << error.toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString pages = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_EQ(pages.count(QStringLiteral("Printed class")), 3) << pages.toStdString();
+    EXPECT_EQ(pages.count(QStringLiteral("Anna Berg")), 120);
+    EXPECT_TRUE(pages.contains(QStringLiteral("Page 3 of 3")));
 }
 
 } // namespace
