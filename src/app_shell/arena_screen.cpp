@@ -2,9 +2,9 @@
 
 #include "app_shell/arena_layout.h"
 #include "app_shell/competitor_panel.h"
+#include "publishing/publishing_text.h"
 #include "publishing/results_top.h"
 
-#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -18,15 +18,13 @@
 
 namespace vireth {
 
+using vireth::publishing::PublishingText;
+
 namespace {
 
 const QColor Background(0, 0, 0);
 const QColor Text(255, 255, 255);
 const QColor Highlight(255, 214, 0); // number, time and ranks: the figures the stands look for
-
-QString Caption(const char *english) {
-    return QCoreApplication::translate("Publishing", english);
-}
 
 QLabel *MakeLabel(QWidget *parent, const char *name, bool names, const QColor &colour, Qt::Alignment align) {
     QLabel *l = names ? new ElidingLabel(parent) : new QLabel(parent);
@@ -75,7 +73,7 @@ QScreen *ScreenAfterRemoval(const QList<QScreen *> &screens, QScreen *removed, Q
 
 ArenaScreen::ArenaScreen(QWidget *parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("ArenaScreen"));
-    setWindowTitle(Caption("Arena Screen"));
+    setWindowTitle(PublishingText("Arena Screen"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -147,8 +145,8 @@ void ArenaScreen::Refresh() {
     HorseL->setText(current.horse);
     TimeL->setText(current.timeText);
     FaultsL->setText(current.pointsText.isEmpty() ? QString()
-                                                  : Caption("Faults %1").arg(current.pointsText));
-    RankL->setText(current.finished && current.rank ? Caption("Rank %1").arg(*current.rank) : QString());
+                                                  : PublishingText("Faults %1").arg(current.pointsText));
+    RankL->setText(current.finished && current.rank ? PublishingText("Rank %1").arg(*current.rank) : QString());
 
     const QVector<vireth::publishing::CompetitorResult> top =
         FSnapshot ? vireth::publishing::TopResults(*FSnapshot, FTop) : QVector<vireth::publishing::CompetitorResult>();

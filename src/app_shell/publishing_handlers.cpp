@@ -10,12 +10,12 @@
 #include "app_shell/list_status.h"
 #include "app_shell/settings_store.h"
 #include "platform/message_box.h"
+#include "publishing/publishing_text.h"
 #include "publishing/result_list_pdf_worker.h"
 #include "publishing/result_list_print.h"
 #include "publishing/results_feed.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
@@ -27,26 +27,23 @@
 
 namespace key = vireth::settings;
 using vireth::publishing::PdfRequestedBy;
+using vireth::publishing::PublishingText;
 
 namespace {
-
-QString Caption(const char *english) {
-    return QCoreApplication::translate("Publishing", english);
-}
 
 const QString PdfAlertKey = QStringLiteral("pdf");
 
 } // namespace
 
 void TForm1::TranslatePublishingControls() {
-    PrintResults->setText(Caption("Print Results"));
-    PrintResults->setToolTip(Caption("Print the result list"));
-    SavePdf->setText(Caption("Save PDF"));
-    SavePdf->setToolTip(Caption("Save the result list as a PDF beside the start list"));
-    PdfAutomatic->setText(Caption("PDF Automatic"));
-    PdfAutomatic->setToolTip(Caption("Saves the result list as a PDF after every save of the start list"));
-    ArenaScreenB->setText(Caption("Arena Screen"));
-    ArenaScreenB->setToolTip(Caption("Show the competitor on course and the best on a screen for the arena"));
+    PrintResults->setText(PublishingText("Print Results"));
+    PrintResults->setToolTip(PublishingText("Print the result list"));
+    SavePdf->setText(PublishingText("Save PDF"));
+    SavePdf->setToolTip(PublishingText("Save the result list as a PDF beside the start list"));
+    PdfAutomatic->setText(PublishingText("PDF Automatic"));
+    PdfAutomatic->setToolTip(PublishingText("Saves the result list as a PDF after every save of the start list"));
+    ArenaScreenB->setText(PublishingText("Arena Screen"));
+    ArenaScreenB->setToolTip(PublishingText("Show the competitor on course and the best on a screen for the arena"));
 }
 
 void TForm1::PdfAutomaticClick(QObject *Sender) {
@@ -61,7 +58,7 @@ void TForm1::SavePdfClick(QObject *Sender) {
     const QString list = ListStatusL->FilePath();
     const vireth::publishing::SnapshotPtr snapshot = Results->Latest();
     if (list.isEmpty() || !snapshot) {
-        vireth::ShowMessage(Caption("Open a start list first"));
+        vireth::ShowMessage(PublishingText("Open a start list first"));
         return;
     }
     PdfWriter->Request(snapshot, vireth::publishing::ResultListPdfPath(list), PdfRequestedBy::Operator);
@@ -70,11 +67,11 @@ void TForm1::SavePdfClick(QObject *Sender) {
 void TForm1::PdfWritten(const QString &pdfPath, const QString &error, PdfRequestedBy by) {
     const QString path = QDir::toNativeSeparators(pdfPath);
     if (error.isEmpty()) {
-        AddLogLine(Caption("PDF saved:") + QLatin1Char(' ') + path);
+        AddLogLine(PublishingText("PDF saved:") + QLatin1Char(' ') + path);
         Alerts->ClearAlert(PdfAlertKey);
         return;
     }
-    const QString text = Caption("Could not save PDF:") + QLatin1Char(' ') + error;
+    const QString text = PublishingText("Could not save PDF:") + QLatin1Char(' ') + error;
     AddLogLine(text);
     if (by == PdfRequestedBy::Operator)
         vireth::ShowMessage(text);
@@ -86,18 +83,18 @@ void TForm1::PrintResultsClick(QObject *Sender) {
     Q_UNUSED(Sender);
     const vireth::publishing::SnapshotPtr snapshot = Results->Latest();
     if (!snapshot) {
-        vireth::ShowMessage(Caption("Open a start list first"));
+        vireth::ShowMessage(PublishingText("Open a start list first"));
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(snapshot->title);
     QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(Caption("Print Results"));
+    dialog.setWindowTitle(PublishingText("Print Results"));
     if (dialog.exec() != QDialog::Accepted)
         return;
     QString error;
     if (vireth::publishing::PaintResultList(printer, *snapshot, QDateTime::currentDateTime(), &error)) {
-        AddLogLine(Caption("Result list printed"));
+        AddLogLine(PublishingText("Result list printed"));
     } else {
         AddLogLine(error);
         vireth::ShowMessage(error);
@@ -118,7 +115,7 @@ void TForm1::ArenaScreenBClick(QObject *Sender) {
     QMenu menu(this);
     for (int i = 0; i < screens.size(); ++i) {
         const QRect g = screens[i]->geometry();
-        QAction *a = menu.addAction(Caption("Screen %1: %2 (%3 x %4)")
+        QAction *a = menu.addAction(PublishingText("Screen %1: %2 (%3 x %4)")
                                         .arg(i + 1)
                                         .arg(screens[i]->name())
                                         .arg(g.width())
@@ -131,7 +128,7 @@ void TForm1::ArenaScreenBClick(QObject *Sender) {
     }
     if (Arena) {
         menu.addSeparator();
-        connect(menu.addAction(Caption("Close Arena Screen")), &QAction::triggered, this, [this] {
+        connect(menu.addAction(PublishingText("Close Arena Screen")), &QAction::triggered, this, [this] {
             if (Arena)
                 Arena->close();
         });

@@ -1,10 +1,10 @@
 #include "publishing/result_list_print.h"
 
 #include "platform/file_replace.h"
+#include "publishing/publishing_text.h"
 #include "publishing/result_list_table.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -156,7 +156,7 @@ bool PaintResultList(QPagedPaintDevice &device, const ResultsSnapshot &snapshot,
     QPainter painter;
     if (!painter.begin(&device)) {
         if (error)
-            *error = QCoreApplication::translate("Publishing", "The result list could not be printed");
+            *error = PublishingText("The result list could not be printed");
         return false;
     }
     // The painter's origin is the top left corner inside the margins.
@@ -166,21 +166,21 @@ bool PaintResultList(QPagedPaintDevice &device, const ResultsSnapshot &snapshot,
     const QVector<int> edges = ColumnEdges(columns, snapshot, painter, room, CellPad(g.textHeight));
     const QLocale locale;
     const QString printedLine =
-        QCoreApplication::translate("Publishing", "Printed %1 %2")
+        PublishingText("Printed %1 %2")
             .arg(locale.toString(printedAt.date(), QLocale::ShortFormat),
                  locale.toString(printedAt.time(), QLocale::ShortFormat));
     const int pages = ResultListPageCount(snapshot.competitors.size(), g.rowsPerPage);
     for (int page = 1; page <= pages; ++page) {
         if (page > 1 && !device.newPage()) {
             if (error)
-                *error = QCoreApplication::translate("Publishing", "The result list could not be printed");
+                *error = PublishingText("The result list could not be printed");
             return false;
         }
         PaintPage(painter, g, snapshot, printedLine, columns, edges, page, pages);
     }
     if (!painter.end()) {
         if (error)
-            *error = QCoreApplication::translate("Publishing", "The result list could not be printed");
+            *error = PublishingText("The result list could not be printed");
         return false;
     }
     return true;

@@ -1,32 +1,24 @@
 #include "publishing/result_list_table.h"
 
-#include <QCoreApplication>
+#include "publishing/publishing_text.h"
 
 #include <algorithm>
 
 namespace vireth::publishing {
 
-namespace {
-
-QString Caption(const char *english) {
-    return QCoreApplication::translate("Publishing", english);
-}
-
-} // namespace
-
 QVector<ResultListColumn> ResultListColumns(bool twoPhases) {
     QVector<ResultListColumn> columns;
-    columns.append({Caption("Rank"), true, 0});
-    columns.append({Caption("No."), true, 0});
-    columns.append({Caption("Rider"), false, 55});
-    columns.append({Caption("Horse"), false, 45});
+    columns.append({PublishingText("Rank"), true, 0});
+    columns.append({PublishingText("No."), true, 0});
+    columns.append({PublishingText("Rider"), false, 55});
+    columns.append({PublishingText("Horse"), false, 45});
     if (twoPhases) {
-        columns.append({Caption("Points 1"), true, 0});
-        columns.append({Caption("Time 1"), true, 0});
+        columns.append({PublishingText("Points 1"), true, 0});
+        columns.append({PublishingText("Time 1"), true, 0});
     }
-    columns.append({Caption("Points"), true, 0});
-    columns.append({Caption("Time"), true, 0});
-    columns.append({Caption("State"), false, 0});
+    columns.append({PublishingText("Points"), true, 0});
+    columns.append({PublishingText("Time"), true, 0});
+    columns.append({PublishingText("State"), false, 0});
     return columns;
 }
 
@@ -41,7 +33,7 @@ QStringList ResultListCells(const CompetitorResult &competitor, bool twoPhases) 
 }
 
 QString ResultListPageFooter(int page, int pages) {
-    return Caption("Page %1 of %2").arg(page).arg(pages);
+    return PublishingText("Page %1 of %2").arg(page).arg(pages);
 }
 
 int ResultListPageCount(int rows, int rowsPerPage) {
