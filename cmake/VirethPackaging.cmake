@@ -21,7 +21,7 @@ if(TARGET torvalo-vireth)
 endif()
 
 file(GLOB vireth_language_files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/lang/*.lng")
-install(FILES ${vireth_language_files} DESTINATION "${VIRETH_APP_DIR}")
+install(FILES ${vireth_language_files} ${VIRETH_QT_TRANSLATIONS} DESTINATION "${VIRETH_APP_DIR}")
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/torvalo-vireth.desktop" DESTINATION share/applications)
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/torvalo-vireth.svg" DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION share/doc/torvalo-vireth)

@@ -25,6 +25,9 @@
 #include "app_shell/window_placement.h"
 #include "platform/memory_hints.h"
 #include "platform/message_box.h"
+#include "publishing/result_list_pdf_worker.h"
+#include "publishing/result_list_print.h"
+#include "publishing/results_feed.h"
 #include "timing_link/timing_journal.h"
 
 #include <QApplication>
@@ -86,6 +89,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     FPlacement = new vireth::WindowPlacement(this);
     CreateControls();
     Finish = new vireth::FinishActions(*this);
+    Results = new vireth::publishing::ResultsFeed(this);
+    PdfWriter = new vireth::publishing::ResultListPdfWorker(this);
     FPortRecovery = new vireth::PortRecovery([this](const QString &line) { AddLogLine(line); },
                                              [this](const QString &text) { SetPortAlert(text); }, this);
     ConnectHandlers();
@@ -122,6 +127,11 @@ void TForm1::ConnectHandlers() {
     connect(ZIVBD, &QComboBox::activated, this, [this] { ZIVBDChange(ZIVBD); });
     connect(SaveAutomatic, &QCheckBox::clicked, this, [this] { SaveAutomaticClick(SaveAutomatic); });
     connect(AutoSortCB, &QCheckBox::clicked, this, [this] { AutoSortCBClick(AutoSortCB); });
+    connect(PrintResults, &QPushButton::clicked, this, [this] { PrintResultsClick(PrintResults); });
+    connect(SavePdf, &QPushButton::clicked, this, [this] { SavePdfClick(SavePdf); });
+    connect(PdfAutomatic, &QCheckBox::clicked, this, [this] { PdfAutomaticClick(PdfAutomatic); });
+    connect(ArenaScreenB, &QPushButton::clicked, this, [this] { ArenaScreenBClick(ArenaScreenB); });
+    connect(PdfWriter, &vireth::publishing::ResultListPdfWorker::Written, this, &TForm1::PdfWritten);
     connect(OpenFile, &QPushButton::clicked, this, [this] { OpenFileClick(OpenFile); });
     connect(SaveFile, &QPushButton::clicked, this, [this] { SaveFileClick(SaveFile); });
     connect(SortDataB, &QPushButton::clicked, this, [this] { SortDataBClick(SortDataB); });
@@ -296,6 +306,7 @@ void TForm1::FormCreate(QObject *Sender) {
     // Qt's own buttons and dialogs speak the language of the file in force.
     const QString languageInForce = QFileInfo::exists(languageFile) ? languageFile : QString();
     vireth::UseQtTranslationFor(languageInForce);
+    TranslatePublishingControls();
     ListStatusL->SetLanguage(vireth::LanguageOfFile(languageInForce));
     if (!languageFile.isEmpty()) {
         if (!QFileInfo::exists(languageFile)) {
@@ -399,6 +410,8 @@ void TForm1::FormCreate(QObject *Sender) {
     // 18, 19. Automatic save and sort.
     SaveAutomatic->setChecked(ReadRegistryInteger(key::Key, key::SaveAutomatic, 1) != 0);
     AutoSortCB->setChecked(ReadRegistryInteger(key::Key, key::SortAutomatic, 0) != 0);
+    // The result list's PDF after every save.
+    PdfAutomatic->setChecked(ReadRegistryInteger(key::Key, key::PdfAutomatic, 0) != 0);
 
     // 20. Presetting.
     const int32_t presetting = ReadRegistryInteger(key::Key, key::Presettings, 0);
@@ -910,6 +923,10 @@ bool TForm1::SaveByOperator() {
 
 void TForm1::ListSaved(const QString &path, const QDateTime &onDisk) {
     ListStatusL->ListSaved(path, onDisk);
+    // The PDF follows the list on disk, written on a thread of its own: the save returns at once.
+    if (PdfAutomatic->isChecked())
+        PdfWriter->Request(Results->Latest(), vireth::publishing::ResultListPdfPath(path),
+                           vireth::publishing::PdfRequestedBy::Automatic);
 }
 
 void TForm1::ApplyStateClick(QObject *Sender) {

@@ -14,6 +14,7 @@
 #include "timing_link/KXCom.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -34,8 +35,15 @@ class QTimer;
 
 namespace vireth {
 class AlertStrip;
+class ArenaScreen;
 class FinishActions;
 } // namespace vireth
+
+namespace vireth::publishing {
+class ResultsFeed;
+class ResultListPdfWorker;
+enum class PdfRequestedBy;
+} // namespace vireth::publishing
 
 using vireth::TKXComThread;
 
@@ -91,6 +99,11 @@ public:
     QComboBox *State = nullptr;
     QPushButton *ApplyState = nullptr;
     QCheckBox *AppStateAtFinish = nullptr;
+    // The results for everyone else: the printed list, its PDF beside the start list, the arena screen.
+    QPushButton *PrintResults = nullptr;
+    QPushButton *SavePdf = nullptr;
+    QCheckBox *PdfAutomatic = nullptr;
+    QPushButton *ArenaScreenB = nullptr;
     // Which start list is open, when it last reached the disk and whether it changed since (beside the
     // page tabs).
     vireth::ListStatus *ListStatusL = nullptr;
@@ -151,6 +164,13 @@ public:
     vireth::TimingEventProcessor Timing;
     // Sort and save after a finish (wait for an open edit; a failing save is shown and retried).
     vireth::FinishActions *Finish = nullptr;
+    // The class's results after every handled line, for the printed list, the arena screen and whatever
+    // else publishes them; read, never waited for, by the timing path.
+    vireth::publishing::ResultsFeed *Results = nullptr;
+    // Writes the result list's PDF off the timing path.
+    vireth::publishing::ResultListPdfWorker *PdfWriter = nullptr;
+    // The arena screen while it is open (it deletes itself when closed).
+    QPointer<vireth::ArenaScreen> Arena;
     uint16_t LastKeyCode = 0;
 
     // The caption without the version text (design or language file); the shown caption appends it.
@@ -214,6 +234,18 @@ public:
     void ListSaved(const QString &path, const QDateTime &onDisk);
     void ApplyStateClick(QObject *Sender);
     void SortDataBClick(QObject *Sender);
+
+    // ---- Printed list and arena screen
+    void PrintResultsClick(QObject *Sender);
+    void SavePdfClick(QObject *Sender);
+    void PdfAutomaticClick(QObject *Sender);
+    void ArenaScreenBClick(QObject *Sender);
+    // Opens the arena screen on screen `index` (0-based, of QGuiApplication::screens()) and remembers it.
+    void OpenArenaScreen(int index);
+    // A PDF of the list is done (error empty) or failed: the log, and the alert strip or a box.
+    void PdfWritten(const QString &pdfPath, const QString &error, vireth::publishing::PdfRequestedBy by);
+    // The captions of these controls in the language in force (Qt's translation, context "Publishing").
+    void TranslatePublishingControls();
 
     // ---- Column layout
     void PreSettingsChange(QObject *Sender);

@@ -69,6 +69,9 @@ TEST_F(PackageTest, HoldsTheProgramItsLanguagesTheLinkTheDesktopEntryAndTheIcon)
     EXPECT_TRUE(program.isFile() && program.isExecutable());
     for (const char *lng : {"english.lng", "deutsch.lng", "francais.lng", "nederlands.lng"})
         EXPECT_TRUE(QFileInfo(Root("usr/lib/torvalo-vireth/") + lng).isFile()) << lng;
+    // The translations of the captions the language files have no lines for, beside them.
+    for (const char *qm : {"vireth_de.qm", "vireth_fr.qm", "vireth_nl.qm"})
+        EXPECT_TRUE(QFileInfo(Root("usr/lib/torvalo-vireth/") + qm).isFile()) << qm;
 
     const QFileInfo link(Root("usr/bin/torvalo-vireth"));
     ASSERT_TRUE(link.isSymLink());

@@ -106,6 +106,7 @@ TEST_F(MainWindow, FirstStartOnAnEmptyStoreWritesExactlyTheDefaults) {
         {key::Baud, "0"},
         {key::SaveAutomatic, "1"},
         {key::SortAutomatic, "0"},
+        {key::PdfAutomatic, "0"},
         {key::Presettings, "0"},
         {"Presettings0Startnumber", "1"},
         {"Presettings0Horsename", "2"},
@@ -317,7 +318,7 @@ TEST_F(MainWindow, PanelFollowsTheHeaderFontSize) {
             EXPECT_EQ(l->font().pointSize(), 12);
         EXPECT_EQ(f.DataView->y(), f.CompInfoGB->y() + f.CompInfoGB->height() + 7);
         EXPECT_EQ(f.DataView->width(), f.MainSheet->width());
-        EXPECT_EQ(f.DataView->y() + f.DataView->height(), f.MainSheet->height() - 40);
+        EXPECT_EQ(f.DataView->y() + f.DataView->height(), f.MainSheet->height() - 72);
         form.reset();
     }
 }
