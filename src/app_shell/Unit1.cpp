@@ -912,8 +912,11 @@ bool TForm1::SaveByOperator() {
     // An automatic save still on its way must not land after this one.
     Finish->WaitForSaves();
     const auto log = [this](const QString &line) { AddLogLine(line); };
+    QString kept;
     const bool saved = vireth::SaveDataFile(*Data, *SaveDataDlg, GetUserDocumentsDir(),
-                                            vireth::DataFileTextsOf(MessageTexts), log);
+                                            vireth::DataFileTextsOf(MessageTexts), log, &kept);
+    if (!kept.isEmpty())
+        Finish->AlertChangedElsewhere(SaveDataDlg->FileName, kept);
     if (saved) {
         Finish->SaveSucceeded();
         ListSaved(SaveDataDlg->FileName, QDateTime::currentDateTime());
