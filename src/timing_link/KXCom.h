@@ -133,6 +133,7 @@ public:
     TNotifyEvent OnReentered;
     // OnPortLost (from TComPort): the device vanished; the port is closed and the poll timer stopped. For
     // the network link also a connection that could not be made (refused, timed out, no such host).
+
     // The network connection has been made (after OpenPort, or again after a loss).
     TNotifyEvent OnLinkOpened;
 
