@@ -21,6 +21,7 @@
 #include "app_shell/settings_store.h"
 #include "app_shell/sheet_grid.h"
 #include "app_shell/shortcut_keys.h"
+#include "app_shell/timer_network_fields.h"
 #include "app_shell/timing_event_window.h"
 #include "app_shell/window_placement.h"
 #include "platform/memory_hints.h"
@@ -93,6 +94,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     PdfWriter = new vireth::publishing::ResultListPdfWorker(this);
     FPortRecovery = new vireth::PortRecovery([this](const QString &line) { AddLogLine(line); },
                                              [this](const QString &text) { SetPortAlert(text); }, this);
+    FNetworkFields = new vireth::TimerNetworkFields(SettingsSheet);
     ConnectHandlers();
     // The watchdog runs from the moment the window exists: with no line at all it fires after 500 ms.
     DataTimeout->start();
@@ -121,9 +123,13 @@ void TForm1::ConnectHandlers() {
         ports->OnDropDown = [this] {
             QStringList present;
             vireth::EnumComDevices(present);
-            vireth::RefreshPortList(*ZIVCB, MessageTexts[msg::None], present);
+            vireth::RefreshPortList(*ZIVCB, MessageTexts[msg::None], present, vireth::NetworkEntry);
         };
     }
+    FNetworkFields->OnChanged = [this] {
+        if (TimerNetworkChosen())
+            ZIVCBChange(FNetworkFields);
+    };
     connect(ZIVBD, &QComboBox::activated, this, [this] { ZIVBDChange(ZIVBD); });
     connect(SaveAutomatic, &QCheckBox::clicked, this, [this] { SaveAutomaticClick(SaveAutomatic); });
     connect(AutoSortCB, &QCheckBox::clicked, this, [this] { AutoSortCBClick(AutoSortCB); });
@@ -354,10 +360,13 @@ void TForm1::FormCreate(QObject *Sender) {
     ZIVCB->clear();
     ZIVCB->addItem(MessageTexts[msg::None]);
     ZIVCB->addItems(portNames);
+    ZIVCB->addItem(vireth::NetworkEntry);
 
-    // 10. The stored port.
+    // 10. The stored port, or the network link.
     const int32_t comPort = ReadRegistryInteger(key::Key, key::ComPort, 1);
-    if (comPort <= 0) {
+    if (SelectStoredTimerNetwork()) {
+        // The converter's address is in its fields on the settings page; it is connected in step 15.
+    } else if (comPort <= 0) {
         ZIVCB->setCurrentIndex(0);
     } else {
         const int found = ZIVCB->findText(QStringLiteral("COM") + QString::number(comPort), Qt::MatchExactly);
@@ -397,6 +406,7 @@ void TForm1::FormCreate(QObject *Sender) {
         if (TimingPort)
             FPortRecovery->PortLost(*TimingPort, reason);
     };
+    TimingPort->OnLinkOpened = [this](QObject *) { TimerLinkOpened(); };
 
     // 15. Open the selected port.
     ZIVCBChange(Sender);
@@ -513,13 +523,21 @@ void TForm1::ZIVCBChange(QObject *Sender) {
     Q_UNUSED(Sender);
     if (!TimingPort)
         return;
-    // The operator's choice replaces any port the program was waiting for.
+    // The operator's choice replaces any port the program was waiting for (a connection being made too).
     FPortRecovery->Stop();
-    if (TimingPort->ok())
-        TimingPort->ClosePort();
+    TimingPort->ClosePort();
     const int index = ZIVCB->currentIndex();
+    const bool network = TimerNetworkChosen();
+    FNetworkFields->SetShown(network);
+    if (index >= 0)
+        WriteRegistryInteger(key::Key, key::TimerNetwork, network ? 1 : 0);
     if (index <= 0)
         return;
+    if (network) {
+        OpenTimerNetwork();
+        return;
+    }
+    TimingPort->UseSerialPort();
     bool isNumber = false;
     const int port = ZIVCB->itemText(index).mid(3).toInt(&isNumber);
     TimingPort->SetPort(isNumber ? port : 0);

@@ -49,6 +49,7 @@ using vireth::TKXComThread;
 
 namespace vireth {
 class PortRecovery;
+class TimerNetworkFields;
 class RunMarker;
 class TimingJournal;
 class ListStatus;
@@ -297,6 +298,11 @@ private:
     // "Could not open serial port" with the port and the reason: the box's text and the log line.
     QString OpenFailureText(const QString &port, const QString &reason) const;
     QString OpenFailureLine(const QString &port, const QString &reason) const;
+    // The timer over the network (timer_network_window.cpp).
+    bool TimerNetworkChosen() const;
+    bool SelectStoredTimerNetwork();
+    void OpenTimerNetwork();
+    void TimerLinkOpened();
 
     // While the program ends unattended, message boxes answer at once (OK, or No to a question) and
     // their texts go to the activity log instead of waiting for a person.
@@ -309,6 +315,8 @@ private:
     int FLogHolds = 0;
     QStringList FHeldLogLines;
     vireth::PortRecovery *FPortRecovery = nullptr;
+    // The converter's host and TCP port on the settings page (timer_network_window.cpp).
+    vireth::TimerNetworkFields *FNetworkFields = nullptr;
     // The system's serial ports, listed while the window builds its controls (taken by the start).
     std::future<QStringList> FPortNamesAtStart;
     // The image readers loaded in the background for the first paint (image_readers_warmup.h).

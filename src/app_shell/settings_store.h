@@ -19,6 +19,10 @@ inline const QString ShellFoldersKey =
 
 inline const QString ComPort = QStringLiteral("Com Port");
 inline const QString Baud = QStringLiteral("Baud");
+// The timer over the network: 1 while the port list's "Network" entry is chosen; the converter's address.
+inline const QString TimerNetwork = QStringLiteral("Timer Network");
+inline const QString TimerHost = QStringLiteral("Timer Host");
+inline const QString TimerTcpPort = QStringLiteral("Timer TCP Port");
 inline const QString SaveAutomatic = QStringLiteral("Save Automatic");
 inline const QString SortAutomatic = QStringLiteral("Sort Automatic");
 inline const QString Presettings = QStringLiteral("Presettings");

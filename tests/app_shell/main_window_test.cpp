@@ -104,6 +104,8 @@ TEST_F(MainWindow, FirstStartOnAnEmptyStoreWritesExactlyTheDefaults) {
         {key::FontSizeOfHeader, "16"},
         {key::ComPort, "1"},
         {key::Baud, "0"},
+        {key::TimerNetwork, "0"},
+        {key::TimerTcpPort, "4001"},
         {key::SaveAutomatic, "1"},
         {key::SortAutomatic, "0"},
         {key::PdfAutomatic, "0"},

@@ -67,7 +67,9 @@ TEST_P(ProgramStop, SignalClosesInOrderAndWritesSettingsAndLog) {
                                        "Window Left",
                                        "Window Width",
                                        "Window Height",
-                                       "Window State"};
+                                       "Window State",
+                                       "Timer Network",
+                                       "Timer TCP Port"};
     QStringList names = stored.childKeys();
     names.sort();
     QStringList expected = expectedNames;

@@ -187,7 +187,7 @@ TEST_F(TimingPortWindow, EachStartListsThePortsPresentThen) {
     ASSERT_TRUE(five->ok() && six.ok());
     Store(key::ComPort, 6);
     form = std::make_unique<TForm1>();
-    EXPECT_EQ(Entries(), QStringList({"None", "COM5", "COM6"}));
+    EXPECT_EQ(Entries(), QStringList({"None", "COM5", "COM6", "Network"}));
     EXPECT_EQ(form->ZIVCB->currentText(), QStringLiteral("COM6"));
     EXPECT_TRUE(form->TimingPort->ok());
 
@@ -195,7 +195,7 @@ TEST_F(TimingPortWindow, EachStartListsThePortsPresentThen) {
     Device seven(Link(7));
     ASSERT_TRUE(seven.ok());
     form->SoftRestart(form->Language);
-    EXPECT_EQ(Entries(), QStringList({"None", "COM6", "COM7"}));
+    EXPECT_EQ(Entries(), QStringList({"None", "COM6", "COM7", "Network"}));
     EXPECT_EQ(form->ZIVCB->currentText(), QStringLiteral("COM6"));
     EXPECT_TRUE(form->TimingPort->ok());
     EXPECT_TRUE(boxes->shown().isEmpty());
@@ -206,20 +206,33 @@ TEST(PortListEntries, NoneFirstSortedAsTextAndTheSelectionKept) {
         const char *what;
         QStringList present;
         QString selected;
+        QString network;
         QStringList entries;
     };
     const Case cases[] = {
         {"sorted as text, each once",
          {"COM2", "COM10", "COM2", "COM1"},
          {},
+         {},
          {"None", "COM1", "COM10", "COM2"}},
-        {"a selected port that vanished stays", {"COM3"}, "COM5", {"None", "COM3", "COM5"}},
-        {"a selected port present is listed once", {"COM5"}, "COM5", {"None", "COM5"}},
-        {"None is not a port", {}, "None", {"None"}},
+        {"a selected port that vanished stays", {"COM3"}, "COM5", {}, {"None", "COM3", "COM5"}},
+        {"a selected port present is listed once", {"COM5"}, "COM5", {}, {"None", "COM5"}},
+        {"None is not a port", {}, "None", {}, {"None"}},
+        {"the network entry follows the ports",
+         {"COM2", "COM1"},
+         {},
+         "Network",
+         {"None", "COM1", "COM2", "Network"}},
+        {"the network entry chosen is not kept as a port",
+         {"COM1"},
+         "Network",
+         "Network",
+         {"None", "COM1", "Network"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(vireth::PortListEntries(QStringLiteral("None"), c.present, c.selected), c.entries);
+        EXPECT_EQ(vireth::PortListEntries(QStringLiteral("None"), c.present, c.selected, c.network),
+                  c.entries);
     }
 }
 
