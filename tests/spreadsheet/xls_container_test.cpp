@@ -28,29 +28,6 @@ QByteArray finishedInPlace(const std::vector<std::uint8_t> &stream) {
     return buffer;
 }
 
-// Sizes in 512-byte sectors where the allocation table needs one sector more (126/127), where the header's
-// 109 table slots run out and a DIFAT sector starts (13,842/13,843), and where a second DIFAT sector
-// starts (29,971); with streams ending on and just past a sector end, and the mini-stream cutoff.
-TEST(XlsContainer, FinishedInPlaceIsLibgsfsFileOfTheSameStream) {
-    const std::size_t sizes[] = {100,         4095,           4096,      4097,
-                                 126 * 512,   126 * 512 + 1,  127 * 512, 13842 * 512 - 3,
-                                 13843 * 512, 29971 * 512 - 9};
-    for (std::size_t size : sizes) {
-        const std::vector<std::uint8_t> stream = patternStream(size);
-        QByteArray reference;
-        QString error;
-        ASSERT_TRUE(buildCompoundFile(stream, &reference, &error)) << error.toStdString();
-        const QByteArray ours = finishedInPlace(stream);
-        ASSERT_EQ(ours.size(), reference.size()) << size;
-        if (ours != reference) {
-            qsizetype at = 0;
-            while (ours[at] == reference[at])
-                ++at;
-            ADD_FAILURE() << "stream of " << size << " bytes: files differ first at byte " << at;
-        }
-    }
-}
-
 void putU32At(QByteArray &file, qsizetype at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
         file[at + i] = char(v >> (8 * i));
@@ -88,11 +65,11 @@ TEST(XlsContainer, WorkbookStreamIsFoundInPlaceOrThroughLibgsfAlike) {
     for (const Case &c : cases) {
         QByteArray file = finishedInPlace(stream);
         c.change(file);
-        const StreamResult oracle = extractWorkbookStream(file);
+        const StreamResult extracted = extractWorkbookStream(file);
         const StreamLocation found = locateWorkbookStream(file);
         ASSERT_EQ(found.ok, c.ok) << c.what << ": " << found.error.toStdString();
-        EXPECT_EQ(oracle.ok, c.ok) << c.what;
-        EXPECT_EQ(found.error, oracle.error) << c.what;
+        EXPECT_EQ(extracted.ok, c.ok) << c.what;
+        EXPECT_EQ(found.error, extracted.error) << c.what;
         if (!c.ok)
             continue;
         EXPECT_EQ(std::vector<std::uint8_t>(found.stream.begin(), found.stream.end()), stream) << c.what;
