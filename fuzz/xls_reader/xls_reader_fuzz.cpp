@@ -1,13 +1,32 @@
 // Fuzz target of the workbook reader: any bytes, as a whole file (OLE2 container or bare BIFF stream)
-// and as a BIFF stream on its own. Whatever the reader accepts must write and read back.
+// and as a BIFF stream on its own. Whatever the reader accepts must write and read back. Where libgsf is
+// there (Linux), our OLE2 container must also agree with libgsf's on every compound file: both refuse
+// it, or both give the same workbook stream.
 
 #include "spreadsheet/xls/xls_reader.h"
 #include "spreadsheet/xls/xls_writer.h"
+
+#ifdef VIRETH_COMPARE_WITH_GSF
+#include "gsf_oracle.h"
+#include "spreadsheet/workbook_format.h"
+#include "spreadsheet/xls/ole_container.h"
+#endif
 
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
+
+#ifdef VIRETH_COMPARE_WITH_GSF
+void compareWithGsf(const QByteArray &file) {
+    if (!vireth::hasOle2Signature(file))
+        return;
+    const vireth::gsf_oracle::Stream theirs = vireth::gsf_oracle::workbookStream(file);
+    const vireth::xls::StreamResult ours = vireth::xls::extractWorkbookStream(file);
+    if (theirs.ok != ours.ok || (ours.ok && theirs.bytes != ours.stream))
+        std::abort();
+}
+#endif
 
 void checkRoundTrip(const vireth::xls::ReadResult &r) {
     if (!r.ok)
@@ -23,6 +42,9 @@ void checkRoundTrip(const vireth::xls::ReadResult &r) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const QByteArray file = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+#ifdef VIRETH_COMPARE_WITH_GSF
+    compareWithGsf(file);
+#endif
     checkRoundTrip(vireth::xls::readWorkbookData(file));
     checkRoundTrip(vireth::xls::readBiffStream(vireth::xls::Bytes(data, size)));
     return 0;

@@ -13,10 +13,12 @@
 #include <mutex>
 
 // libgsf leaks what it parses of entries that hang beside the root of a damaged directory (they belong
-// to no list it frees later); the leak is libgsf's, not the code under test, in the sanitizer builds.
+// to no list it frees later): the leak is libgsf's, not the code under test's. Its allocations go through
+// GLib, whose frames end the sanitizer's stack (built without frame pointers), so they are named too;
+// nothing of ours allocates through GLib.
 extern "C" const char *__lsan_default_suppressions();
 extern "C" const char *__lsan_default_suppressions() {
-    return "leak:libgsf-1.so\n";
+    return "leak:libgsf-1.so\nleak:libglib-2.0.so\n";
 }
 
 namespace vireth::gsf_oracle {
@@ -99,10 +101,10 @@ Stream workbookStream(const QByteArray &file) {
     return r;
 }
 
-bool compoundFile(const std::vector<std::uint8_t> &stream, QByteArray *file) {
+bool compoundFile(const std::vector<std::uint8_t> &stream, QByteArray *file, unsigned sectorBytes) {
     init();
     GPtr<GsfOutput> memory(gsf_output_memory_new());
-    GPtr<GsfOutfile> ole(gsf_outfile_msole_new(memory.get()));
+    GPtr<GsfOutfile> ole(gsf_outfile_msole_new_full(memory.get(), sectorBytes, 64));
     if (!ole)
         return false;
     GPtr<GsfOutput> child(gsf_outfile_new_child(ole.get(), "Workbook", FALSE));

@@ -20,7 +20,7 @@ struct Stream {
 // directory records: the first of each name in the order of libgsf's list of the root's children.
 Stream workbookStream(const QByteArray &file);
 
-// The compound file libgsf writes of one "Workbook" stream.
-bool compoundFile(const std::vector<std::uint8_t> &stream, QByteArray *file);
+// The compound file libgsf writes of one "Workbook" stream, in sectors of 512 or 4,096 bytes.
+bool compoundFile(const std::vector<std::uint8_t> &stream, QByteArray *file, unsigned sectorBytes = 512);
 
 } // namespace vireth::gsf_oracle

@@ -87,6 +87,20 @@ TEST(XlsContainerVsGsf, WrittenFileIsLibgsfsFileOfTheSameStream) {
     }
 }
 
+// Files of 4,096-byte sectors (version 4), which other writers make: short and long streams.
+TEST(XlsContainerVsGsf, FilesOfLargeSectorsGiveTheirStream) {
+    for (std::size_t size : {std::size_t(100), std::size_t(4095), std::size_t(4096), std::size_t(40000),
+                             std::size_t(1100 * 4096 + 7)}) {
+        const std::vector<std::uint8_t> stream = patternStream(size);
+        QByteArray file;
+        ASSERT_TRUE(gsf_oracle::compoundFile(stream, &file, 4096)) << size;
+        ASSERT_EQ(file[0x1A], 4) << size;
+        EXPECT_EQ(disagreement(file), "") << size;
+        const xls::StreamResult ours = xls::extractWorkbookStream(file);
+        EXPECT_EQ(std::vector<std::uint8_t>(ours.stream.begin(), ours.stream.end()), stream) << size;
+    }
+}
+
 QStringList containerFixtures() {
     QStringList paths;
     for (const QString &name : xls_test::fixtureNames())
