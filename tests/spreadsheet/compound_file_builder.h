@@ -16,7 +16,7 @@ struct DirectoryEntry {
     QString name;
     std::uint8_t type = 2; // 1 storage, 2 stream, 5 root
     std::uint32_t left = 0xFFFFFFFF, right = 0xFFFFFFFF, child = 0xFFFFFFFF;
-    QByteArray stream;        // a stream's bytes, 4,096 or more so that they live in sectors of their own
+    QByteArray stream;         // a stream's bytes, 4,096 or more so that they live in sectors of their own
     bool eightBitName = false; // the name's bytes as 8-bit text with a zero at the end
 };
 
@@ -150,12 +150,14 @@ inline std::vector<DirectoryCase> directoryCases() {
          'B'},
         // The root has no neighbours: what hangs there is in no storage.
         {"Workbook beside the root", {root(none, 1), stream("Workbook", 'W')}, '\0'},
-        {"a storage named Workbook over a Book", {root(1), storage("Workbook", none, 2), stream("Book", 'B')},
+        {"a storage named Workbook over a Book",
+         {root(1), storage("Workbook", none, 2), stream("Book", 'B')},
          '\0'},
         {"a stream's child is none", {root(1), streamWithChild, stream("Workbook", 'W')}, '\0'},
         {"a tree that loops back", {root(1), stream("Workbook", 'W', 1, 0)}, 'W'},
         {"a name in 8-bit text", {root(1), eightBit}, 'W'},
-        {"an entry of unknown type drops its neighbours", {root(1), unknownType, stream("Workbook", 'W')},
+        {"an entry of unknown type drops its neighbours",
+         {root(1), unknownType, stream("Workbook", 'W')},
          '\0'},
     };
 }

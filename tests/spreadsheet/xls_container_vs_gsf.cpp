@@ -64,10 +64,14 @@ std::string disagreement(const QByteArray &file) {
 // where the header's 109 table slots run out and a DIFAT sector starts (13,842/13,843), and where a
 // second DIFAT sector starts (29,971).
 TEST(XlsContainerVsGsf, WrittenFileIsLibgsfsFileOfTheSameStream) {
-    const std::size_t sizes[] = {1,           63,          64,        65,          511,
-                                 512,         513,         4095,      4096,        4097,
-                                 126 * 512,   126 * 512 + 1, 127 * 512, 13842 * 512 - 3, 13843 * 512,
-                                 29971 * 512 - 9};
+    const std::size_t sizes[] = {1,           63,
+                                 64,          65,
+                                 511,         512,
+                                 513,         4095,
+                                 4096,        4097,
+                                 126 * 512,   126 * 512 + 1,
+                                 127 * 512,   13842 * 512 - 3,
+                                 13843 * 512, 29971 * 512 - 9};
     for (std::size_t size : sizes) {
         const std::vector<std::uint8_t> stream = patternStream(size);
         QByteArray reference;
@@ -133,7 +137,8 @@ TEST(XlsContainerVsGsf, DirectoryTreesGiveLibgsfsStream) {
 
 // Positions outside the workbook stream's own bytes: the header, the tables, the directory.
 std::vector<qsizetype> structurePositions(const QByteArray &file) {
-    const xls::Bytes bytes(reinterpret_cast<const std::uint8_t *>(file.constData()), std::size_t(file.size()));
+    const xls::Bytes bytes(reinterpret_cast<const std::uint8_t *>(file.constData()),
+                           std::size_t(file.size()));
     const xls::CompoundStream s = xls::findCompoundWorkbookStream(bytes);
     std::vector<bool> inStream(std::size_t(file.size()));
     for (xls::Bytes piece : s.pieces)
@@ -165,9 +170,9 @@ std::vector<std::pair<std::string, QByteArray>> damageSamples() {
 }
 
 // Sector marks, small sector numbers and sizes, and numbers past any table.
-const std::uint32_t FieldValues[] = {0,      1,      2,          3,          6,          9,         12,
-                                     64,     0x200,  0xFFF,      0x1000,     0x7FFFFFFF, 0xFFFFFFFC, 0xFFFFFFFD,
-                                     0xFFFFFFFE, 0xFFFFFFFF};
+const std::uint32_t FieldValues[] = {0,          1,          2,          3,         6,      9,
+                                     12,         64,         0x200,      0xFFF,     0x1000, 0x7FFFFFFF,
+                                     0xFFFFFFFC, 0xFFFFFFFD, 0xFFFFFFFE, 0xFFFFFFFF};
 
 // Every 4-byte field of the header, the directory and the tables, one at a time, set to each of the
 // values above and to its own value plus and minus one. In a large file the FAT's middle is left out:
@@ -179,8 +184,8 @@ TEST(XlsContainerVsGsf, EveryStructureFieldDamagedIsRefusedOrReadAlike) {
         std::vector<qsizetype> positions = structurePositions(file);
         if (positions.size() > 2048) {
             // Ours, laid out as header, stream, directory, FAT, DIFAT: the header's fields and first FAT
-            // slots, the directory entries' links, start and size, the FAT's last entries, the DIFAT's first slots and
-            // its link to a next one.
+            // slots, the directory entries' links, start and size, the FAT's last entries, the DIFAT's first
+            // slots and its link to a next one.
             const qsizetype dir = positions[128];
             std::vector<qsizetype> chosen;
             for (qsizetype at = 0x2C; at < 0x5C; at += 4)
@@ -194,9 +199,10 @@ TEST(XlsContainerVsGsf, EveryStructureFieldDamagedIsRefusedOrReadAlike) {
         }
         int failures = 0;
         for (qsizetype at : positions) {
-            const std::uint32_t own = xls::u32(
-                xls::Bytes(reinterpret_cast<const std::uint8_t *>(file.constData()), std::size_t(file.size())),
-                std::size_t(at));
+            const std::uint32_t own =
+                xls::u32(xls::Bytes(reinterpret_cast<const std::uint8_t *>(file.constData()),
+                                    std::size_t(file.size())),
+                         std::size_t(at));
             std::vector<std::uint32_t> values(std::begin(FieldValues), std::end(FieldValues));
             values.push_back(own + 1);
             values.push_back(own - 1);
@@ -226,9 +232,15 @@ TEST(XlsContainerVsGsf, RandomlyDamagedContainersAreRefusedOrReadAlike) {
                 const qsizetype at = rng() % 3 == 0 ? qsizetype(0x1C + 4 * (rng() % 121))
                                                     : structure[rng() % structure.size()];
                 switch (rng() % 3) {
-                case 0: putU32At(damaged, at, FieldValues[rng() % std::size(FieldValues)]); break;
-                case 1: putU32At(damaged, at, std::uint32_t(rng())); break;
-                default: damaged[at + qsizetype(rng() % 4)] = char(rng()); break;
+                case 0:
+                    putU32At(damaged, at, FieldValues[rng() % std::size(FieldValues)]);
+                    break;
+                case 1:
+                    putU32At(damaged, at, std::uint32_t(rng()));
+                    break;
+                default:
+                    damaged[at + qsizetype(rng() % 4)] = char(rng());
+                    break;
                 }
             }
             if (rng() % 10 == 0)

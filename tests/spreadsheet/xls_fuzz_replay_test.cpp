@@ -17,7 +17,8 @@ QStringList replayFiles() {
     QStringList files;
     for (const QString &name : xls_test::fixtureNames())
         files.push_back(xls_test::fixtureDir() + QLatin1Char('/') + name);
-    for (const char *folder : {VIRETH_SOURCE_DIR "/fuzz/xls_reader/seeds", VIRETH_SHARED_DIR "/fixtures/xls/fuzz"}) {
+    for (const char *folder :
+         {VIRETH_SOURCE_DIR "/fuzz/xls_reader/seeds", VIRETH_SHARED_DIR "/fixtures/xls/fuzz"}) {
         const QDir seeds(QString::fromUtf8(folder));
         for (const QString &name : seeds.entryList(QDir::Files))
             files.push_back(seeds.filePath(name));

@@ -38,7 +38,11 @@ bool isUtf8EndingAt(Bytes name, std::size_t length) {
         const std::uint8_t b = name[i];
         if (b == 0)
             return false;
-        const int more = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+        const int more = b < 0x80             ? 0
+                         : (b & 0xE0) == 0xC0 ? 1
+                         : (b & 0xF0) == 0xE0 ? 2
+                         : (b & 0xF8) == 0xF0 ? 3
+                                              : -1;
         if (more < 0 || i + 1 + more > length - 1)
             return false;
         char32_t c = more == 0 ? b : more == 1 ? (b & 0x1F) : more == 2 ? (b & 0x0F) : (b & 0x07);
@@ -151,7 +155,6 @@ private:
     std::vector<Candidate> workbooks_, books_;
     // The mini-FAT as far as its sectors could be read, and how many entries its chain of sectors holds:
     // the rest of them count as zero.
-    bool miniFatRead_ = false;
     std::vector<std::uint32_t> miniFat_;
     std::uint64_t miniFatEntries_ = 0;
 
@@ -162,7 +165,8 @@ private:
     std::optional<Bytes> sectorBytes(std::uint32_t s, std::size_t offset, std::size_t n) const {
         if (s >= sectorsInFile_)
             return std::nullopt;
-        const std::uint64_t begin = std::max(HeaderBytes, sectorSize_) + std::uint64_t(s) * sectorSize_ + offset;
+        const std::uint64_t begin =
+            std::max(HeaderBytes, sectorSize_) + std::uint64_t(s) * sectorSize_ + offset;
         if (begin > file_.size() || n > file_.size() - begin)
             return std::nullopt;
         return file_.subspan(std::size_t(begin), n);
@@ -340,7 +344,8 @@ private:
         if (chain.size() < needed)
             return false;
         for (std::size_t k = 0; k < needed; ++k) {
-            const std::optional<Bytes> part = sectorBytes(chain[k], 0, std::min(sectorSize_, size - k * sectorSize_));
+            const std::optional<Bytes> part =
+                sectorBytes(chain[k], 0, std::min(sectorSize_, size - k * sectorSize_));
             if (!part)
                 return false;
             addPiece(pieces, *part);
@@ -351,7 +356,6 @@ private:
     // The mini-FAT: its sectors in the FAT's chain, read up to the first that cannot be read or holds a
     // number past the table that is no mark.
     void readMiniFat() {
-        miniFatRead_ = true;
         const std::vector<std::uint32_t> chain = fatChain(u32(file_, MiniFatStartAt), fat_.size());
         miniFatEntries_ = std::uint64_t(chain.size()) * perSector();
         for (std::uint32_t s : chain) {
@@ -368,14 +372,14 @@ private:
     }
 
     bool readMiniStream(std::uint32_t first, std::size_t size, std::vector<Bytes> *pieces) {
-        if (!miniFatRead_)
-            readMiniFat();
+        readMiniFat();
         // The mini-stream is the root's stream, in the FAT's sectors.
         const std::vector<std::uint32_t> container =
             fatChain(root_.start, (std::uint64_t(root_.size) + sectorSize_ - 1) / sectorSize_);
         std::unordered_set<std::uint32_t> seen;
         std::size_t done = 0;
-        for (std::uint64_t s = first; done < size && s < miniFatEntries_ && seen.insert(std::uint32_t(s)).second;
+        for (std::uint64_t s = first;
+             done < size && s < miniFatEntries_ && seen.insert(std::uint32_t(s)).second;
              s = s < miniFat_.size() ? miniFat_[std::size_t(s)] : 0) {
             const std::size_t n = std::min(miniSectorSize_, size - done);
             const std::uint64_t at = s << miniShift_;
