@@ -256,6 +256,7 @@ private:
     // the table (its end mark or damage) or at a sector it reached before (a loop).
     std::vector<std::uint32_t> fatChain(std::uint32_t first, std::uint64_t limit) const {
         std::vector<std::uint32_t> chain;
+        chain.reserve(std::size_t(std::min<std::uint64_t>(limit, fat_.size())));
         std::vector<bool> seen(fat_.size());
         for (std::uint32_t s = first; s < fat_.size() && chain.size() < limit && !seen[s]; s = fat_[s]) {
             seen[s] = true;
