@@ -18,8 +18,11 @@
 namespace {
 
 #ifdef VIRETH_COMPARE_WITH_GSF
+// Sectors of 64 bytes are left out: a directory entry (128 bytes) is then longer than its sector, and
+// libgsf reads the entry's second half from whatever follows the sector, past the end of the file for the
+// last one; we read it only where the file has it.
 void compareWithGsf(const QByteArray &file) {
-    if (!vireth::hasOle2Signature(file))
+    if (!vireth::hasOle2Signature(file) || (file.size() >= 0x20 && file[0x1E] == 6 && file[0x1F] == 0))
         return;
     const vireth::gsf_oracle::Stream theirs = vireth::gsf_oracle::workbookStream(file);
     const vireth::xls::StreamResult ours = vireth::xls::extractWorkbookStream(file);

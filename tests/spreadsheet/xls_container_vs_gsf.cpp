@@ -2,6 +2,14 @@
 // stream is libgsf's file of the same stream, byte for byte, at every size where the layout changes; and
 // reading every fixture, and the same files damaged at random, gives what libgsf gives (refused by both,
 // or the same stream by both).
+//
+// Where the two differ on purpose, the compound file format decides, and none of it is reachable by the
+// files here: with sectors of 64 bytes a directory entry is longer than its sector, and libgsf reads its
+// second half from whatever follows, past the end of the file for the last sector (we read it only
+// where the file has it); libgsf computes mini-stream offsets and the mini-FAT's length in 32 bits, which
+// wrap for a mini-stream past 4 GiB (we do not wrap); and of several workbook streams whose names differ
+// only in case, the first by libgsf's order of upper-case names is taken, where GLib's and Qt's tables of
+// upper case could differ for letters no workbook name holds.
 
 #include "compound_file_builder.h"
 #include "xls_test_support.h"
