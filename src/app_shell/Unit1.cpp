@@ -924,9 +924,14 @@ void TForm1::ApplyStateClick(QObject *Sender) {
     request.saveAutomatic = SaveAutomatic->isChecked();
     // The display-board handler applies the state as the timing port and saves after its sort itself.
     request.byOperator = Sender == nullptr || Sender != TimingPort.get();
-    vireth::ApplyCompetitorState(
+    const bool applied = vireth::ApplyCompetitorState(
         *Data, request, vireth::StateTextsOf(MessageTexts), [this] { SaveFileClick(this); },
         [this](const QString &line) { AddLogLine(line); });
+    // The board's lines cannot tell a state set by hand (nor one other than "OK" at a finish): the
+    // journal keeps it, so that a rebuild applies it again at its place.
+    if (applied && Journal && (request.byOperator || request.state != QLatin1String("OK")))
+        Journal->AppendStateApplied(
+            {vireth::StartNumberFromCaption(request.startNumberCaption), request.state});
     State->setCurrentIndex(State->count() > 0 ? 0 : -1);
 }
 

@@ -89,7 +89,45 @@ Decoded decodePayload(const char *p, const char *end, QByteArray &out) {
     return Decoded::Whole;
 }
 
+// A byte as a record or a state note writes it; the double quote is escaped too in a note's state.
+void appendEscaped(QByteArray &out, unsigned char c, bool escapeQuote) {
+    if (c >= 32 && c <= 126 && c != '\\' && !(escapeQuote && c == '"')) {
+        out += static_cast<char>(c);
+    } else {
+        out += '\\';
+        out += 'x';
+        out += kHexDigits[c >> 4];
+        out += kHexDigits[c & 15];
+    }
+}
+
+const char kStateAppliedStart[] = "State applied: start number ";
+
 } // namespace
+
+QByteArray FormatStateAppliedNote(const AppliedState &applied) {
+    QByteArray text = kStateAppliedStart + QByteArray::number(applied.startNumber) + ", \"";
+    for (const char c : applied.state.toUtf8())
+        appendEscaped(text, static_cast<unsigned char>(c), true);
+    return text + '"';
+}
+
+std::optional<AppliedState> ParseStateAppliedNote(const QByteArray &noteText) {
+    if (!noteText.startsWith(kStateAppliedStart) || !noteText.endsWith('"'))
+        return std::nullopt;
+    const qsizetype numberStart = qsizetype(sizeof kStateAppliedStart) - 1;
+    const qsizetype comma = noteText.indexOf(", \"", numberStart);
+    if (comma <= numberStart || comma + 3 > noteText.size() - 1)
+        return std::nullopt;
+    bool ok = false;
+    const int startNumber = noteText.mid(numberStart, comma - numberStart).toInt(&ok);
+    const QByteArray quoted = noteText.mid(comma + 3, noteText.size() - 1 - (comma + 3));
+    QByteArray state;
+    if (!ok || startNumber < 1 || quoted.contains('"') ||
+        decodePayload(quoted.constData(), quoted.constData() + quoted.size(), state) != Decoded::Whole)
+        return std::nullopt;
+    return AppliedState{startNumber, QString::fromUtf8(state)};
+}
 
 QString JournalFileName(const QDate &day) {
     return QStringLiteral("TorvaloVirethJournal-") + day.toString(QStringLiteral("yyyy-MM-dd")) +
@@ -130,14 +168,7 @@ QByteArray FormatJournalRecords(const QTime &when, const QByteArray &bytes) {
             lineStart = false;
         }
         const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c >= 32 && c <= 126 && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            out += '\\';
-            out += 'x';
-            out += kHexDigits[c >> 4];
-            out += kHexDigits[c & 15];
-        }
+        appendEscaped(out, c, false);
         // A record ends after a line end: after CR (with the LF right behind it) or after a lone LF.
         const bool crlf = c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
         if ((c == '\r' && !crlf) || c == '\n') {
@@ -169,6 +200,12 @@ JournalContents ReadJournal(const QByteArray &text) {
         if (line.endsWith('\r'))
             line.chop(1);
         contents.truncated = cut;
+        if (line.startsWith("# ") && lineNumber > 1) {
+            const int ms = recordTime(line.mid(2));
+            if (ms >= 0 && (line.size() == kTimeWidth + 2 || line[kTimeWidth + 2] == ' '))
+                contents.notes.append({ms, line.mid(kTimeWidth + 3), contents.records.size()});
+            continue;
+        }
         if (line.isEmpty() || line.startsWith('#'))
             continue;
         const int ms = recordTime(line);
@@ -282,9 +319,17 @@ void TimingJournal::Append(const QByteArray &bytes) {
 }
 
 void TimingJournal::AppendNote(const QString &text) {
+    appendNoteBytes(text.toUtf8());
+}
+
+void TimingJournal::AppendStateApplied(const AppliedState &applied) {
+    appendNoteBytes(FormatStateAppliedNote(applied));
+}
+
+void TimingJournal::appendNoteBytes(const QByteArray &text) {
     if (!m_file)
         return;
-    QByteArray line = "# " + FormatTimeOfDay(m_clock().time().msecsSinceStartOfDay()) + ' ' + text.toUtf8();
+    QByteArray line = "# " + FormatTimeOfDay(m_clock().time().msecsSinceStartOfDay()) + ' ' + text;
     line.replace('\r', ' ').replace('\n', ' ');
     write(line + '\n');
 }

@@ -146,6 +146,44 @@ TEST(JournalRead, TimesOfDay) {
     EXPECT_EQ(FormatTimeOfDay(86399999), "23:59:59.999");
 }
 
+TEST(JournalStateNotes, StatesComeBackExactlyAndOtherNotesAreNone) {
+    const QString states[] = {"DISQ", "Uitgesl.", QString::fromUtf8("Disqualifi\xc3\xa9"), "say \"no\", \\x41",
+                              ""};
+    for (const QString &state : states) {
+        const QByteArray note = FormatStateAppliedNote({17, state});
+        EXPECT_EQ(note.count('"'), 2) << note.toStdString();
+        const std::optional<AppliedState> back = ParseStateAppliedNote(note);
+        ASSERT_TRUE(back) << note.toStdString();
+        EXPECT_EQ(back->startNumber, 17);
+        EXPECT_EQ(back->state.toStdString(), state.toStdString());
+    }
+    EXPECT_EQ(FormatStateAppliedNote({17, "DISQ"}), "State applied: start number 17, \"DISQ\"");
+    const char *notStates[] = {"Torvalo Vireth started", "COM5 opened at 9600 baud",
+                               "State applied: start number 17, DISQ", "State applied: start number x, \"DISQ\"",
+                               "State applied: start number 0, \"DISQ\"", "State applied: start number 17, \"a\"b\"",
+                               "State applied: start number 17, \"\\x4\"", "State applied: start number 17, \""};
+    for (const char *text : notStates)
+        EXPECT_FALSE(ParseStateAppliedNote(text)) << text;
+}
+
+TEST(JournalRead, NotesKeepTheirTimeAndTheirPlaceAmongTheRecords) {
+    const QByteArray text = QByteArray(JournalHeaderStart) + " 2026-12-16: ...\n"
+                                                             "# 14:00:00.000 Torvalo Vireth started\n"
+                                                             "14:02:17.305 A 17  \\x0d\n"
+                                                             "# 14:03:00.500 State applied: start number 17, \"DISQ\"\n"
+                                                             "# a note without a time\n"
+                                                             "14:04:00.000 A 18  \\x0d\n";
+    const JournalContents contents = ReadJournal(text);
+    ASSERT_EQ(contents.records.size(), 2);
+    ASSERT_EQ(contents.notes.size(), 2);
+    EXPECT_EQ(contents.notes[0].msOfDay, 14 * 3600000);
+    EXPECT_EQ(contents.notes[0].recordsBefore, 0);
+    EXPECT_EQ(contents.notes[1].text, "State applied: start number 17, \"DISQ\"");
+    EXPECT_EQ(contents.notes[1].msOfDay, ParseTimeOfDay("14:03:00.500"));
+    EXPECT_EQ(contents.notes[1].recordsBefore, 1);
+    EXPECT_EQ(contents.damagedLines, 0);
+}
+
 class JournalWriter : public testing::Test {
 protected:
     void SetUp() override {
