@@ -297,14 +297,23 @@ void TForm1::FormCreate(QObject *Sender) {
     const QString languageInForce = QFileInfo::exists(languageFile) ? languageFile : QString();
     vireth::UseQtTranslationFor(languageInForce);
     ListStatusL->SetLanguage(vireth::LanguageOfFile(languageInForce));
+    // A box about the language file waits until the start is over: the port and the journal must not
+    // wait for someone to press OK.
+    const auto showWhenStarted = [this](const QString &text, const QString &caption = QString()) {
+        QTimer::singleShot(0, this, [text, caption] {
+            if (caption.isNull())
+                ShowMessage(text);
+            else
+                ShowMessageBox(text, caption, MB_OK);
+        });
+    };
     if (!languageFile.isEmpty()) {
         if (!QFileInfo::exists(languageFile)) {
-            ShowMessageBox(MessageTexts[msg::CouldNotLoadLanguage], MessageTexts[msg::ErrorLoadingLanguage],
-                           MB_OK);
+            showWhenStarted(MessageTexts[msg::CouldNotLoadLanguage], MessageTexts[msg::ErrorLoadingLanguage]);
         } else {
             try {
                 if (vireth::LoadLanguageFile(*this, languageFile) < 0) {
-                    ShowMessage(MessageTexts[msg::WrongLanguageFile]);
+                    showWhenStarted(MessageTexts[msg::WrongLanguageFile]);
                     AddLogLine(MessageTexts[msg::WrongLanguageFile] + QLatin1Char(' ') + languageFile);
                 } else {
                     AddLogLine(MessageTexts[msg::LanguageLoaded] + QLatin1Char(' ') + languageFile);
@@ -312,7 +321,7 @@ void TForm1::FormCreate(QObject *Sender) {
                 }
                 OpenLanguageDlg->FileName = languageFile;
             } catch (const std::exception &) {
-                ShowMessage(MessageTexts[msg::ErrorLoadingLanguage]);
+                showWhenStarted(MessageTexts[msg::ErrorLoadingLanguage]);
             }
         }
     }
