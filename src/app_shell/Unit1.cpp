@@ -187,7 +187,17 @@ void TForm1::AddLogLines(const QStringList &lines) {
     if (!FActivityLog)
         FActivityLog = std::make_unique<vireth::LiveLogFile>(
             vireth::LogFilePath(GetUserDocumentsDir(), vireth::ActivityLogFileName));
-    FActivityLog->Append(lines);
+    if (!FActivityLog->Append(lines))
+        ShowLogFileFailure(*FActivityLog, QStringLiteral("Activity log"));
+}
+
+void TForm1::ShowLogFileFailure(const vireth::LiveLogFile &log, const QString &name) {
+    // A failed log file stays failed for this run; its lines are on screen and written from there at the
+    // close. Said once, where the operator looks.
+    const QString key = QStringLiteral("log ") + name;
+    if (Alerts && !Alerts->HasAlert(key))
+        Alerts->SetAlert(key, QStringLiteral("%1 not written: %2 (%3)")
+                                  .arg(name, QDir::toNativeSeparators(log.Path()), log.ErrorText()));
 }
 
 void TForm1::AddZivLogLine(const QString &line) {
@@ -197,7 +207,8 @@ void TForm1::AddZivLogLine(const QString &line) {
     if (!FZivLog)
         FZivLog = std::make_unique<vireth::LiveLogFile>(
             vireth::LogFilePath(GetUserDocumentsDir(), vireth::ZivLogFileName));
-    FZivLog->Append(line);
+    if (!FZivLog->Append(line))
+        ShowLogFileFailure(*FZivLog, QStringLiteral("Display-board log"));
 }
 
 QStringList TForm1::MemoLines(const QPlainTextEdit *memo) {
@@ -248,9 +259,12 @@ void TForm1::OpenJournal() {
         return;
     Journal = std::make_unique<vireth::TimingJournal>(GetUserDocumentsDir());
     connect(Journal.get(), &vireth::TimingJournal::writeFailed, this, [this](const QString &reason) {
-        AddLogLine(QStringLiteral("Journal not written: %1 (%2)")
-                       .arg(QDir::toNativeSeparators(Journal->FilePath()), reason));
+        ReportJournalFailure(QStringLiteral("Journal not written: %1 (%2)")
+                                 .arg(QDir::toNativeSeparators(Journal->FilePath()), reason));
     });
+    connect(Journal.get(), &vireth::TimingJournal::writeResumed, this,
+            [this] { Alerts->ClearAlert(QStringLiteral("journal")); });
+    connect(Journal.get(), &vireth::TimingJournal::reopened, this, [this](const QString &text) { AddLogLine(text); });
     Journal->Open();
     Journal->AppendNote(QStringLiteral("Torvalo Vireth started"));
 }
@@ -267,7 +281,13 @@ void TForm1::LogJournal() {
     if (Journal->IsOpen())
         AddLogLine(QStringLiteral("Journal: ") + path);
     else
-        AddLogLine(QStringLiteral("Journal not written: %1 (%2)").arg(path, Journal->ErrorText()));
+        ReportJournalFailure(QStringLiteral("Journal not written: %1 (%2)").arg(path, Journal->ErrorText()));
+}
+
+void TForm1::ReportJournalFailure(const QString &text) {
+    AddLogLine(text);
+    // Until a write succeeds again: what the board sends meanwhile is in no journal.
+    Alerts->SetAlert(QStringLiteral("journal"), text);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "timing_link/timing_journal.h"
 
+#include "platform/file_presence.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -269,7 +271,11 @@ TimingJournal::~TimingJournal() {
 }
 
 bool TimingJournal::Open() {
-    return openFor(m_clock().date());
+    if (openFor(m_clock().date()))
+        return true;
+    // Reported by whoever opens it; the first write that succeeds later says writeResumed.
+    m_openFailed = true;
+    return false;
 }
 
 bool TimingJournal::IsOpen() const {
@@ -305,6 +311,13 @@ bool TimingJournal::openFor(const QDate &day) {
     if (!start.isEmpty())
         write(start);
     m_error.clear();
+    if (m_lost) {
+        m_lost = false;
+        const QString text = QStringLiteral("Journal file was gone from its folder (removed or replaced); a new "
+                                            "one is started: the records before this note are not in it");
+        appendNoteBytes(text.toUtf8());
+        emit reopened(text + QStringLiteral(" (") + QDir::toNativeSeparators(m_path) + QLatin1Char(')'));
+    }
     return true;
 }
 
@@ -335,11 +348,21 @@ void TimingJournal::appendNoteBytes(const QByteArray &text) {
 }
 
 void TimingJournal::write(const QByteArray &lines) {
-    // After a failed write the file may end inside a record; the next one starts on a fresh line.
-    const QByteArray bytes = m_failing ? '\n' + lines : lines;
+    if (!FileStillAtPath(m_file->handle(), m_path)) {
+        // Whatever went into the old file is gone with it; this goes into a new one.
+        m_lost = true;
+        if (!openFor(m_day))
+            return fail(m_error);
+    }
+    // After a failed write the file may end inside a record; the next one starts on a fresh line (a new
+    // file starts with its header).
+    const QByteArray bytes = m_failing && m_file->size() > 0 ? '\n' + lines : lines;
     if (m_file->write(bytes) != bytes.size())
         return fail(m_file->errorString());
-    m_failing = false;
+    if (m_failing || m_openFailed) {
+        m_failing = m_openFailed = false;
+        emit writeResumed();
+    }
     m_dirty = true;
     if (!m_syncTimer->isActive())
         m_syncTimer->start();

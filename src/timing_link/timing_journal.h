@@ -93,7 +93,8 @@ QString JournalDamageText(const JournalContents &contents);
 QByteArray JournalBytes(const JournalContents &contents, int fromMsOfDay = 0);
 
 // Appends to the day's journal in a folder. Every append is written through to the operating system at
-// once (a killed program loses nothing); the file is synced to the disk within SyncDelayMs of a write and
+// once (a killed program loses nothing), into the file its path names at that moment: a file found gone
+// (its folder removed and made again) is started again with a note of the gap; the file is synced to the disk within SyncDelayMs of a write and
 // whenever Sync() is called (after a line that wrote a result), so a power cut loses at most that second.
 // The sync itself runs on a thread of its own: the line's handling goes on while the disk works.
 class TimingJournal : public QObject {
@@ -128,6 +129,11 @@ public:
 signals:
     // A write or sync failed (disk full, medium pulled); once until a write succeeds again.
     void writeFailed(const QString &reason);
+    // A write succeeded after writeFailed or a failed Open().
+    void writeResumed();
+    // The file was gone from its folder (the folder removed and made again, a share reconnected) and a new
+    // one was started; the text says so, as the note at the top of the new file does.
+    void reopened(const QString &text);
 
 private:
     void fail(const QString &reason);
@@ -147,6 +153,9 @@ private:
     std::unique_ptr<BackgroundSync> m_syncer;
     bool m_dirty = false;
     bool m_failing = false;
+    bool m_openFailed = false;
+    // The file was found gone; the next file opened starts with a note of the gap.
+    bool m_lost = false;
 };
 
 } // namespace vireth

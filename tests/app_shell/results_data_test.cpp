@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -185,6 +186,31 @@ TEST_F(ResultsData, StatesTheBoardCannotTellGoToTheJournalWithTheirStartNumber) 
             EXPECT_EQ(last->state.toStdString(), c.journalled);
         }
     }
+}
+
+// The documents folder gone under the running program: the journal and the activity log say so on the
+// main page, not only in a log nobody reads; the journal's alert goes once it writes again.
+TEST_F(ResultsData, AJournalOrLogThatCannotBeWrittenStandsOnTheAlertStrip) {
+    Start();
+    ASSERT_TRUE(form->Journal->IsOpen());
+    ASSERT_TRUE(form->Alerts->Alerts().isEmpty());
+    const QString docs = DocumentsDir();
+    ASSERT_TRUE(QDir(docs).removeRecursively());
+    {
+        QFile blocker(docs); // a file where the folder was: neither file can be made again
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    form->Journal->Append("A 17     00:00:00.000 0\r");
+    EXPECT_TRUE(form->Alerts->AlertText("journal").startsWith("Journal not written: " + docs + "/"))
+        << form->Alerts->Alerts().join('\n').toStdString();
+    EXPECT_TRUE(form->Alerts->AlertText("log Activity log")
+                    .startsWith("Activity log not written: " + docs + "/TorvaloVirethActivityLog.txt ("))
+        << form->Alerts->Alerts().join('\n').toStdString();
+
+    ASSERT_TRUE(QFile::remove(docs));
+    form->Journal->Append("A 18     00:00:00.000 0\r");
+    EXPECT_FALSE(form->Alerts->HasAlert("journal"));
+    EXPECT_TRUE(form->Alerts->HasAlert("log Activity log")) << "its lines are written from the screen at the close";
 }
 
 TEST_F(ResultsData, SortButtonRanksTheFiveCompetitorsWithTheLayoutOfTheMoment) {

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 using namespace vireth;
 
 namespace {
@@ -272,11 +274,55 @@ TEST_F(JournalWriter, AFolderThatCannotBeWrittenIsReportedAndTriedAgain) {
     journal.Append("lost\r");
     journal.Append("lost too\r");
     EXPECT_EQ(failures.size(), 1);
-    // The folder becomes writable: the next bytes are journalled without a restart.
+    // The folder becomes writable: the next bytes are journalled without a restart, in a file that starts
+    // with its header.
+    int resumed = 0;
+    QObject::connect(&journal, &TimingJournal::writeResumed, [&] { ++resumed; });
     ASSERT_TRUE(QFile::remove(blocked));
     journal.Append("kept\r");
     EXPECT_TRUE(journal.IsOpen());
     EXPECT_EQ(JournalBytes(ReadJournal(readFile(journal.FilePath()))), "kept\r");
+    EXPECT_TRUE(IsJournal(readFile(journal.FilePath())));
+    EXPECT_EQ(resumed, 1);
+}
+
+// The documents folder removed and made again under the running program (a share that reconnected, a
+// synced folder): the next bytes go into a new file, which notes the gap, and the window hears of it.
+TEST_F(JournalWriter, AFileGoneFromItsFolderIsStartedAgainWithANoteOfTheGap) {
+    const QString folder = dir.filePath("Documents");
+    const struct {
+        const char *name;
+        std::function<bool()> change;
+        bool gone;
+    } cases[] = {
+        {"FolderRemovedAndMadeAgain", [&] { return QDir(folder).removeRecursively() && QDir().mkpath(folder); },
+         true},
+        {"FolderRemoved", [&] { return QDir(folder).removeRecursively(); }, true},
+        {"NothingHappened", [] { return true; }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        TimingJournal journal(folder, clock());
+        QStringList reopened, failures;
+        QObject::connect(&journal, &TimingJournal::reopened, [&](const QString &text) { reopened << text; });
+        QObject::connect(&journal, &TimingJournal::writeFailed, [&](const QString &why) { failures << why; });
+        ASSERT_TRUE(journal.Open());
+        journal.Append("before\r");
+        ASSERT_TRUE(c.change());
+        now = now.addSecs(1);
+        journal.Append("after\r");
+        journal.Append("and on\r");
+        const QByteArray text = readFile(journal.FilePath());
+        EXPECT_TRUE(IsJournal(text)) << text.toStdString();
+        const JournalContents contents = ReadJournal(text);
+        EXPECT_EQ(JournalBytes(contents), c.gone ? "after\rand on\r" : "before\rafter\rand on\r");
+        EXPECT_EQ(reopened.size(), c.gone ? 1 : 0);
+        EXPECT_TRUE(failures.isEmpty());
+        const bool gapNoted = !contents.notes.isEmpty() && contents.notes[0].text.startsWith("Journal file was gone") &&
+                              contents.notes[0].recordsBefore == 0;
+        EXPECT_EQ(gapNoted, c.gone) << text.toStdString();
+    }
 }
 
 } // namespace
