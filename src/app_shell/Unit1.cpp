@@ -264,7 +264,8 @@ void TForm1::OpenJournal() {
     });
     connect(Journal.get(), &vireth::TimingJournal::writeResumed, this,
             [this] { Alerts->ClearAlert(QStringLiteral("journal")); });
-    connect(Journal.get(), &vireth::TimingJournal::reopened, this, [this](const QString &text) { AddLogLine(text); });
+    connect(Journal.get(), &vireth::TimingJournal::reopened, this,
+            [this](const QString &text) { AddLogLine(text); });
     Journal->Open();
     Journal->AppendNote(QStringLiteral("Torvalo Vireth started"));
 }

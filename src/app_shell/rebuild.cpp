@@ -56,8 +56,7 @@ public:
         if (!timeAdded.isEmpty() && line.startsWith(timeAdded)) {
             ++finishes;
             m_resultWritten = true;
-        }
-        else if (line.startsWith(QLatin1String("Deleted Time+Points")))
+        } else if (line.startsWith(QLatin1String("Deleted Time+Points")))
             ++deletedResults;
         else if (line.startsWith(QLatin1String("Deleted State")))
             ++deletedStates;
@@ -233,7 +232,8 @@ int RunRebuild(const QStringList &arguments, std::FILE *out, std::FILE *err) {
     qsizetype fed = 0;
     qsizetype nextNote = 0;
     const auto replayNotesBefore = [&](qsizetype record) {
-        for (; nextNote < journal.notes.size() && journal.notes[nextNote].recordsBefore <= record; ++nextNote) {
+        for (; nextNote < journal.notes.size() && journal.notes[nextNote].recordsBefore <= record;
+             ++nextNote) {
             const JournalNote &note = journal.notes[nextNote];
             if (note.msOfDay < from)
                 continue;

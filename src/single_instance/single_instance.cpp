@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 
 namespace vireth {
 
@@ -13,11 +12,11 @@ namespace {
 constexpr int kAskTimeoutMs = 1000;
 const char kComeForward[] = "come forward\n";
 
+// The user's runtime folder where the session has one, else the temporary folder (where Qt puts the
+// local socket too). Never the documents folder: a share or synced folder would carry the lock elsewhere.
 QString lockFolder() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return runtime.isEmpty() || !QDir(runtime).exists() ? QDir::tempPath() : runtime;
 }
 
 } // namespace

@@ -1,13 +1,14 @@
 #pragma once
 // One running program per documents folder. Two programs on one folder would write the same logs,
 // journal and run marker: the second start's log rotation alone takes the first one's logs away. So the
-// first start holds a lock (QLockFile, in the user's runtime folder, named after the documents folder) and
-// listens on a local socket of the same name; a later start that finds the lock held asks the holder, over
-// that socket, to bring its window forward, and ends without touching the folder.
+// first start holds a lock (QLockFile, in the user's runtime or temporary folder, named after the
+// documents folder) and listens on a local socket of the same name; a later start that finds the lock
+// held asks the holder, over that socket, to bring its window forward, and ends without touching the
+// folder.
 //
 // A lock left by a program that was killed or lost its power is stale (its process is gone) and taken
-// over. Where the lock cannot be made at all (no runtime folder), the start goes on as if alone: a second
-// start that is let through is less harm than a program that cannot start at a show.
+// over. Where the lock cannot be made at all (a folder that cannot be written), the start goes on as if
+// alone: a second start that is let through is less harm than a program that cannot start at a show.
 
 #include <QLockFile>
 #include <QObject>

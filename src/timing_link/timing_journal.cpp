@@ -261,7 +261,8 @@ TimingJournal::TimingJournal(const QString &folder, Clock clock, QObject *parent
     connect(m_syncTimer, &QTimer::timeout, this, &TimingJournal::Sync);
     m_syncer = std::make_unique<BackgroundSync>([this](const QString &reason) {
         // From the syncing thread to the journal's; dropped if the journal is gone by then.
-        QMetaObject::invokeMethod(this, [this, reason] { fail(reason); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, reason] { fail(reason); }, Qt::QueuedConnection);
     });
 }
 
@@ -313,8 +314,9 @@ bool TimingJournal::openFor(const QDate &day) {
     m_error.clear();
     if (m_lost) {
         m_lost = false;
-        const QString text = QStringLiteral("Journal file was gone from its folder (removed or replaced); a new "
-                                            "one is started: the records before this note are not in it");
+        const QString text =
+            QStringLiteral("Journal file was gone from its folder (removed or replaced); a new "
+                           "one is started: the records before this note are not in it");
         appendNoteBytes(text.toUtf8());
         emit reopened(text + QStringLiteral(" (") + QDir::toNativeSeparators(m_path) + QLatin1Char(')'));
     }

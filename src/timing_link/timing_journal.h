@@ -94,9 +94,10 @@ QByteArray JournalBytes(const JournalContents &contents, int fromMsOfDay = 0);
 
 // Appends to the day's journal in a folder. Every append is written through to the operating system at
 // once (a killed program loses nothing), into the file its path names at that moment: a file found gone
-// (its folder removed and made again) is started again with a note of the gap; the file is synced to the disk within SyncDelayMs of a write and
-// whenever Sync() is called (after a line that wrote a result), so a power cut loses at most that second.
-// The sync itself runs on a thread of its own: the line's handling goes on while the disk works.
+// (its folder removed and made again) is started again with a note of the gap; the file is synced to the disk
+// within SyncDelayMs of a write and whenever Sync() is called (after a line that wrote a result), so a power
+// cut loses at most that second. The sync itself runs on a thread of its own: the line's handling goes on
+// while the disk works.
 class TimingJournal : public QObject {
     Q_OBJECT
 public:

@@ -143,7 +143,8 @@ TEST(LiveLogFile, AFileGoneFromItsFolderIsStartedAgainWithAGapLine) {
              return QDir(folder).removeRecursively() && QDir().mkpath(folder);
          },
          gap("after")},
-        {"FolderRemoved", [](const QString &folder, const QString &) { return QDir(folder).removeRecursively(); },
+        {"FolderRemoved",
+         [](const QString &folder, const QString &) { return QDir(folder).removeRecursively(); },
          gap("after")},
         {"FileReplacedByAnother",
          [](const QString &, const QString &path) {

@@ -161,25 +161,27 @@ TEST_F(ResultsData, StatesTheBoardCannotTellGoToTheJournalWithTheirStartNumber) 
         bool byOperator;
         const char *journalled; // empty: nothing journalled
     } cases[] = {
-        {"19", 3, true, "DNF"},    // by hand
-        {"20", 0, true, "OK"},     // by hand, even the first item
-        {"18", 0, false, ""},      // at a finish: the rebuild applies "OK" itself
-        {"21", 2, false, "DISQ"},  // at a finish, a state the operator had chosen
-        {"???", 2, true, ""},      // nobody on course: nothing applied
-        {"99", 2, true, ""},       // no such competitor
+        {"19", 3, true, "DNF"},   // by hand
+        {"20", 0, true, "OK"},    // by hand, even the first item
+        {"18", 0, false, ""},     // at a finish: the rebuild applies "OK" itself
+        {"21", 2, false, "DISQ"}, // at a finish, a state the operator had chosen
+        {"???", 2, true, ""},     // nobody on course: nothing applied
+        {"99", 2, true, ""},      // no such competitor
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.startNumber);
         form->StartNumberL->setText(c.startNumber);
         form->State->setCurrentIndex(c.stateIndex);
-        form->ApplyStateClick(c.byOperator ? static_cast<QObject *>(form->ApplyState) : form->TimingPort.get());
+        form->ApplyStateClick(c.byOperator ? static_cast<QObject *>(form->ApplyState)
+                                           : form->TimingPort.get());
         QFile file(form->Journal->FilePath());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QList<vireth::JournalNote> notes = vireth::ReadJournal(file.readAll()).notes;
         ASSERT_FALSE(notes.isEmpty());
         const std::optional<vireth::AppliedState> last = vireth::ParseStateAppliedNote(notes.last().text);
         if (*c.journalled == 0) {
-            EXPECT_TRUE(!last || last->startNumber != QString(c.startNumber).toInt()) << notes.last().text.data();
+            EXPECT_TRUE(!last || last->startNumber != QString(c.startNumber).toInt())
+                << notes.last().text.data();
         } else {
             ASSERT_TRUE(last) << notes.last().text.data();
             EXPECT_EQ(last->startNumber, QString(c.startNumber).toInt());
@@ -210,7 +212,8 @@ TEST_F(ResultsData, AJournalOrLogThatCannotBeWrittenStandsOnTheAlertStrip) {
     ASSERT_TRUE(QFile::remove(docs));
     form->Journal->Append("A 18     00:00:00.000 0\r");
     EXPECT_FALSE(form->Alerts->HasAlert("journal"));
-    EXPECT_TRUE(form->Alerts->HasAlert("log Activity log")) << "its lines are written from the screen at the close";
+    EXPECT_TRUE(form->Alerts->HasAlert("log Activity log"))
+        << "its lines are written from the screen at the close";
 }
 
 TEST_F(ResultsData, SortButtonRanksTheFiveCompetitorsWithTheLayoutOfTheMoment) {

@@ -20,7 +20,8 @@ TEST_F(SecondStart, ASecondStartIsToldInABoxAndTheFirstIsAskedForward) {
     EXPECT_FALSE(vireth::RefuseSecondStart(first));
     EXPECT_TRUE(boxes.shown().isEmpty());
 
-    const QStringList before = QDir(DocumentsDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList before =
+        QDir(DocumentsDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     vireth::SingleInstance second(DocumentsDir());
     EXPECT_TRUE(vireth::RefuseSecondStart(second));
     ASSERT_EQ(boxes.shown().size(), 1);

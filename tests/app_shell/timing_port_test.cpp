@@ -7,8 +7,8 @@
 #include "app_shell/port_list.h"
 #include "app_shell/port_recovery.h"
 #include "platform/message_box.h"
-#include "timing_link/timing_journal.h"
 #include "shell_test_support.h"
+#include "timing_link/timing_journal.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -250,8 +250,10 @@ TEST_F(TimingPortWindow, ALanguageFileBoxWaitsForThePortAndTheJournal) {
         QStringList seenWhileShown;
         boxes->setWhileShown([&](const vireth::ShownMessage &m) {
             QFile file(journal);
-            const bool journalled = file.open(QIODevice::ReadOnly) && file.readAll().contains("COM5 opened at");
-            seenWhileShown << m.text + (form && form->TimingPort && form->TimingPort->ok() ? " port open" : "") +
+            const bool journalled =
+                file.open(QIODevice::ReadOnly) && file.readAll().contains("COM5 opened at");
+            seenWhileShown << m.text +
+                                  (form && form->TimingPort && form->TimingPort->ok() ? " port open" : "") +
                                   (journalled ? " journalled" : "");
         });
         form = std::make_unique<TForm1>();

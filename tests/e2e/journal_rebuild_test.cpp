@@ -236,7 +236,8 @@ TEST(JournalRebuild, StatesTheListHoldsStayAndStatesAppliedByHandAreAppliedAgain
          {},
          {{3, "Uitgesl."}, {4, QString::fromUtf8("Disqualifi\xc3\xa9 \"\\\"")}, {2, "DISQ"}}},
         {"StateByHandBeforeFromIsLeft",
-         StateNote("09:00:00.000", 4, "DISQ") + newFinishThenHeldOne.mid(newFinishThenHeldOne.indexOf('\n') + 1),
+         StateNote("09:00:00.000", 4, "DISQ") +
+             newFinishThenHeldOne.mid(newFinishThenHeldOne.indexOf('\n') + 1),
          {"--from", "10:00"},
          {{1, "OK"}, {2, "DISQ"}, {4, ""}}},
     };
@@ -260,7 +261,9 @@ TEST(JournalRebuild, StatesTheListHoldsStayAndStatesAppliedByHandAreAppliedAgain
         TF1Book book;
         ASSERT_NE(book.ReadEx(list), TF1Book::FileTypeFailure);
         for (auto it = c.states.begin(); it != c.states.end(); ++it)
-            EXPECT_EQ(StateOf(book, it.key()).toStdString(), it.value().toStdString()) << "bib " << it.key() << "\n" << qPrintable(run.out);
+            EXPECT_EQ(StateOf(book, it.key()).toStdString(), it.value().toStdString())
+                << "bib " << it.key() << "\n"
+                << qPrintable(run.out);
     }
 }
 

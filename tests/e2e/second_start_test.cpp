@@ -72,7 +72,8 @@ TEST(SecondStart, LeavesTheRunningProgramItsLogsJournalAndMarker) {
     // The first hears of it; the second shows its box (nobody is there to press OK offscreen) until it is
     // ended as a session end would.
     const bool heard = WaitUntil(
-        [&] { return ReadAll(log).contains("Another start of the program was refused: this one runs on"); }, 20000);
+        [&] { return ReadAll(log).contains("Another start of the program was refused: this one runs on"); },
+        20000);
     second.terminate();
     EXPECT_TRUE(second.waitForFinished(10000));
     EXPECT_TRUE(heard) << ReadAll(log).constData();

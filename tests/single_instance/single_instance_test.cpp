@@ -95,7 +95,8 @@ TEST_F(SingleInstanceTest, ALockLeftByAProcessThatIsGoneIsTakenOver) {
     {
         QFile lock(lockPath);
         ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-        lock.write(QByteArray::number(pid) + "\ntorvalo-vireth\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        lock.write(QByteArray::number(pid) + "\ntorvalo-vireth\n" + QSysInfo::machineHostName().toUtf8() +
+                   "\n");
     }
     SingleInstance next(docs);
     EXPECT_EQ(next.Claim(), InstanceClaim::Alone);

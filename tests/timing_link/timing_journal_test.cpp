@@ -149,8 +149,8 @@ TEST(JournalRead, TimesOfDay) {
 }
 
 TEST(JournalStateNotes, StatesComeBackExactlyAndOtherNotesAreNone) {
-    const QString states[] = {"DISQ", "Uitgesl.", QString::fromUtf8("Disqualifi\xc3\xa9"), "say \"no\", \\x41",
-                              ""};
+    const QString states[] = {"DISQ", "Uitgesl.", QString::fromUtf8("Disqualifi\xc3\xa9"),
+                              "say \"no\", \\x41", ""};
     for (const QString &state : states) {
         const QByteArray note = FormatStateAppliedNote({17, state});
         EXPECT_EQ(note.count('"'), 2) << note.toStdString();
@@ -160,21 +160,26 @@ TEST(JournalStateNotes, StatesComeBackExactlyAndOtherNotesAreNone) {
         EXPECT_EQ(back->state.toStdString(), state.toStdString());
     }
     EXPECT_EQ(FormatStateAppliedNote({17, "DISQ"}), "State applied: start number 17, \"DISQ\"");
-    const char *notStates[] = {"Torvalo Vireth started", "COM5 opened at 9600 baud",
-                               "State applied: start number 17, DISQ", "State applied: start number x, \"DISQ\"",
-                               "State applied: start number 0, \"DISQ\"", "State applied: start number 17, \"a\"b\"",
-                               "State applied: start number 17, \"\\x4\"", "State applied: start number 17, \""};
+    const char *notStates[] = {"Torvalo Vireth started",
+                               "COM5 opened at 9600 baud",
+                               "State applied: start number 17, DISQ",
+                               "State applied: start number x, \"DISQ\"",
+                               "State applied: start number 0, \"DISQ\"",
+                               "State applied: start number 17, \"a\"b\"",
+                               "State applied: start number 17, \"\\x4\"",
+                               "State applied: start number 17, \""};
     for (const char *text : notStates)
         EXPECT_FALSE(ParseStateAppliedNote(text)) << text;
 }
 
 TEST(JournalRead, NotesKeepTheirTimeAndTheirPlaceAmongTheRecords) {
-    const QByteArray text = QByteArray(JournalHeaderStart) + " 2026-12-16: ...\n"
-                                                             "# 14:00:00.000 Torvalo Vireth started\n"
-                                                             "14:02:17.305 A 17  \\x0d\n"
-                                                             "# 14:03:00.500 State applied: start number 17, \"DISQ\"\n"
-                                                             "# a note without a time\n"
-                                                             "14:04:00.000 A 18  \\x0d\n";
+    const QByteArray text = QByteArray(JournalHeaderStart) +
+                            " 2026-12-16: ...\n"
+                            "# 14:00:00.000 Torvalo Vireth started\n"
+                            "14:02:17.305 A 17  \\x0d\n"
+                            "# 14:03:00.500 State applied: start number 17, \"DISQ\"\n"
+                            "# a note without a time\n"
+                            "14:04:00.000 A 18  \\x0d\n";
     const JournalContents contents = ReadJournal(text);
     ASSERT_EQ(contents.records.size(), 2);
     ASSERT_EQ(contents.notes.size(), 2);
@@ -295,8 +300,8 @@ TEST_F(JournalWriter, AFileGoneFromItsFolderIsStartedAgainWithANoteOfTheGap) {
         std::function<bool()> change;
         bool gone;
     } cases[] = {
-        {"FolderRemovedAndMadeAgain", [&] { return QDir(folder).removeRecursively() && QDir().mkpath(folder); },
-         true},
+        {"FolderRemovedAndMadeAgain",
+         [&] { return QDir(folder).removeRecursively() && QDir().mkpath(folder); }, true},
         {"FolderRemoved", [&] { return QDir(folder).removeRecursively(); }, true},
         {"NothingHappened", [] { return true; }, false},
     };
@@ -319,7 +324,8 @@ TEST_F(JournalWriter, AFileGoneFromItsFolderIsStartedAgainWithANoteOfTheGap) {
         EXPECT_EQ(JournalBytes(contents), c.gone ? "after\rand on\r" : "before\rafter\rand on\r");
         EXPECT_EQ(reopened.size(), c.gone ? 1 : 0);
         EXPECT_TRUE(failures.isEmpty());
-        const bool gapNoted = !contents.notes.isEmpty() && contents.notes[0].text.startsWith("Journal file was gone") &&
+        const bool gapNoted = !contents.notes.isEmpty() &&
+                              contents.notes[0].text.startsWith("Journal file was gone") &&
                               contents.notes[0].recordsBefore == 0;
         EXPECT_EQ(gapNoted, c.gone) << text.toStdString();
     }
