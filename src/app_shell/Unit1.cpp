@@ -203,7 +203,17 @@ void TForm1::AddLogLines(const QStringList &lines) {
     if (!FActivityLog)
         FActivityLog = std::make_unique<vireth::LiveLogFile>(
             vireth::LogFilePath(GetUserDocumentsDir(), vireth::ActivityLogFileName));
-    FActivityLog->Append(lines);
+    if (!FActivityLog->Append(lines))
+        ShowLogFileFailure(*FActivityLog, QStringLiteral("Activity log"));
+}
+
+void TForm1::ShowLogFileFailure(const vireth::LiveLogFile &log, const QString &name) {
+    // A failed log file stays failed for this run; its lines are on screen and written from there at the
+    // close. Said once, where the operator looks.
+    const QString key = QStringLiteral("log ") + name;
+    if (Alerts && !Alerts->HasAlert(key))
+        Alerts->SetAlert(key, QStringLiteral("%1 not written: %2 (%3)")
+                                  .arg(name, QDir::toNativeSeparators(log.Path()), log.ErrorText()));
 }
 
 void TForm1::AddZivLogLine(const QString &line) {
@@ -213,7 +223,8 @@ void TForm1::AddZivLogLine(const QString &line) {
     if (!FZivLog)
         FZivLog = std::make_unique<vireth::LiveLogFile>(
             vireth::LogFilePath(GetUserDocumentsDir(), vireth::ZivLogFileName));
-    FZivLog->Append(line);
+    if (!FZivLog->Append(line))
+        ShowLogFileFailure(*FZivLog, QStringLiteral("Display-board log"));
 }
 
 QStringList TForm1::MemoLines(const QPlainTextEdit *memo) {
@@ -264,9 +275,13 @@ void TForm1::OpenJournal() {
         return;
     Journal = std::make_unique<vireth::TimingJournal>(GetUserDocumentsDir());
     connect(Journal.get(), &vireth::TimingJournal::writeFailed, this, [this](const QString &reason) {
-        AddLogLine(QStringLiteral("Journal not written: %1 (%2)")
-                       .arg(QDir::toNativeSeparators(Journal->FilePath()), reason));
+        ReportJournalFailure(QStringLiteral("Journal not written: %1 (%2)")
+                                 .arg(QDir::toNativeSeparators(Journal->FilePath()), reason));
     });
+    connect(Journal.get(), &vireth::TimingJournal::writeResumed, this,
+            [this] { Alerts->ClearAlert(QStringLiteral("journal")); });
+    connect(Journal.get(), &vireth::TimingJournal::reopened, this,
+            [this](const QString &text) { AddLogLine(text); });
     Journal->Open();
     Journal->AppendNote(QStringLiteral("Torvalo Vireth started"));
 }
@@ -283,7 +298,13 @@ void TForm1::LogJournal() {
     if (Journal->IsOpen())
         AddLogLine(QStringLiteral("Journal: ") + path);
     else
-        AddLogLine(QStringLiteral("Journal not written: %1 (%2)").arg(path, Journal->ErrorText()));
+        ReportJournalFailure(QStringLiteral("Journal not written: %1 (%2)").arg(path, Journal->ErrorText()));
+}
+
+void TForm1::ReportJournalFailure(const QString &text) {
+    AddLogLine(text);
+    // Until a write succeeds again: what the board sends meanwhile is in no journal.
+    Alerts->SetAlert(QStringLiteral("journal"), text);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -314,14 +335,23 @@ void TForm1::FormCreate(QObject *Sender) {
     vireth::UseQtTranslationFor(languageInForce);
     TranslatePublishingControls();
     ListStatusL->SetLanguage(vireth::LanguageOfFile(languageInForce));
+    // A box about the language file waits until the start is over: the port and the journal must not
+    // wait for someone to press OK.
+    const auto showWhenStarted = [this](const QString &text, const QString &caption = QString()) {
+        QTimer::singleShot(0, this, [text, caption] {
+            if (caption.isNull())
+                ShowMessage(text);
+            else
+                ShowMessageBox(text, caption, MB_OK);
+        });
+    };
     if (!languageFile.isEmpty()) {
         if (!QFileInfo::exists(languageFile)) {
-            ShowMessageBox(MessageTexts[msg::CouldNotLoadLanguage], MessageTexts[msg::ErrorLoadingLanguage],
-                           MB_OK);
+            showWhenStarted(MessageTexts[msg::CouldNotLoadLanguage], MessageTexts[msg::ErrorLoadingLanguage]);
         } else {
             try {
                 if (vireth::LoadLanguageFile(*this, languageFile) < 0) {
-                    ShowMessage(MessageTexts[msg::WrongLanguageFile]);
+                    showWhenStarted(MessageTexts[msg::WrongLanguageFile]);
                     AddLogLine(MessageTexts[msg::WrongLanguageFile] + QLatin1Char(' ') + languageFile);
                 } else {
                     AddLogLine(MessageTexts[msg::LanguageLoaded] + QLatin1Char(' ') + languageFile);
@@ -329,7 +359,7 @@ void TForm1::FormCreate(QObject *Sender) {
                 }
                 OpenLanguageDlg->FileName = languageFile;
             } catch (const std::exception &) {
-                ShowMessage(MessageTexts[msg::ErrorLoadingLanguage]);
+                showWhenStarted(MessageTexts[msg::ErrorLoadingLanguage]);
             }
         }
     }
@@ -962,9 +992,14 @@ void TForm1::ApplyStateClick(QObject *Sender) {
     request.saveAutomatic = SaveAutomatic->isChecked();
     // The display-board handler applies the state as the timing port and saves after its sort itself.
     request.byOperator = Sender == nullptr || Sender != TimingPort.get();
-    vireth::ApplyCompetitorState(
+    const bool applied = vireth::ApplyCompetitorState(
         *Data, request, vireth::StateTextsOf(MessageTexts), [this] { SaveFileClick(this); },
         [this](const QString &line) { AddLogLine(line); });
+    // The board's lines cannot tell a state set by hand (nor one other than "OK" at a finish): the
+    // journal keeps it, so that a rebuild applies it again at its place.
+    if (applied && Journal && (request.byOperator || request.state != QLatin1String("OK")))
+        Journal->AppendStateApplied(
+            {vireth::StartNumberFromCaption(request.startNumberCaption), request.state});
     State->setCurrentIndex(State->count() > 0 ? 0 : -1);
 }
 

@@ -292,6 +292,8 @@ private:
     void WriteLogFiles();
     void OpenJournal();
     void LogJournal();
+    void ReportJournalFailure(const QString &text);
+    void ShowLogFileFailure(const vireth::LiveLogFile &log, const QString &name);
     int StoredWindowState() const;
     void FinishCloseWithoutQuestion(int attempts);
     void BecomeUnattended();

@@ -300,6 +300,8 @@ TEST_P(LanguageCreationTest, ReportsAsTheFailureTableSays) {
     const QString path = GetParam().setting(env);
     Environment::SetLanguageFile(path);
     TForm1 form;
+    // A box about the language file comes once the start is over.
+    QCoreApplication::processEvents();
 
     QList<vireth::ShownMessage> expected = GetParam().shown;
     for (auto &m : expected)

@@ -125,9 +125,10 @@ TEST_F(MainWindow, FirstStartOnAnEmptyStoreWritesExactlyTheDefaults) {
         {key::WindowState, "0"},
     };
     EXPECT_EQ(stored, expected);
+    // The language file's box comes last, once the port has been tried.
     ASSERT_FALSE(boxes->shown().isEmpty());
-    EXPECT_EQ(boxes->shown().first().text, QStringLiteral("Could not load Language File"));
-    EXPECT_EQ(boxes->shown().first().caption, QStringLiteral("Error Loading Language File"));
+    EXPECT_EQ(boxes->shown().last().text, QStringLiteral("Could not load Language File"));
+    EXPECT_EQ(boxes->shown().last().caption, QStringLiteral("Error Loading Language File"));
     EXPECT_EQ(f.pos(), QPoint(0, 0));
     EXPECT_EQ(f.PageControl1->currentWidget(), f.MainSheet);
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Torvalo Vireth V1.5.5.1"));

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -148,6 +149,71 @@ TEST_F(ResultsData, StateByOperatorSavesAndLogsByTimingPortOnlyWrites) {
     form->ApplyState->click();
     EXPECT_EQ(LogLines().size(), lines);
     EXPECT_EQ(form->State->currentIndex(), 0);
+}
+
+TEST_F(ResultsData, StatesTheBoardCannotTellGoToTheJournalWithTheirStartNumber) {
+    Start();
+    OpenThroughButton(List("class.xls"));
+    ASSERT_TRUE(form->Journal && form->Journal->IsOpen());
+    const struct {
+        const char *startNumber;
+        int stateIndex;
+        bool byOperator;
+        const char *journalled; // empty: nothing journalled
+    } cases[] = {
+        {"19", 3, true, "DNF"},   // by hand
+        {"20", 0, true, "OK"},    // by hand, even the first item
+        {"18", 0, false, ""},     // at a finish: the rebuild applies "OK" itself
+        {"21", 2, false, "DISQ"}, // at a finish, a state the operator had chosen
+        {"???", 2, true, ""},     // nobody on course: nothing applied
+        {"99", 2, true, ""},      // no such competitor
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.startNumber);
+        form->StartNumberL->setText(c.startNumber);
+        form->State->setCurrentIndex(c.stateIndex);
+        form->ApplyStateClick(c.byOperator ? static_cast<QObject *>(form->ApplyState)
+                                           : form->TimingPort.get());
+        QFile file(form->Journal->FilePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QList<vireth::JournalNote> notes = vireth::ReadJournal(file.readAll()).notes;
+        ASSERT_FALSE(notes.isEmpty());
+        const std::optional<vireth::AppliedState> last = vireth::ParseStateAppliedNote(notes.last().text);
+        if (*c.journalled == 0) {
+            EXPECT_TRUE(!last || last->startNumber != QString(c.startNumber).toInt())
+                << notes.last().text.data();
+        } else {
+            ASSERT_TRUE(last) << notes.last().text.data();
+            EXPECT_EQ(last->startNumber, QString(c.startNumber).toInt());
+            EXPECT_EQ(last->state.toStdString(), c.journalled);
+        }
+    }
+}
+
+// The documents folder gone under the running program: the journal and the activity log say so on the
+// main page, not only in a log nobody reads; the journal's alert goes once it writes again.
+TEST_F(ResultsData, AJournalOrLogThatCannotBeWrittenStandsOnTheAlertStrip) {
+    Start();
+    ASSERT_TRUE(form->Journal->IsOpen());
+    ASSERT_TRUE(form->Alerts->Alerts().isEmpty());
+    const QString docs = DocumentsDir();
+    ASSERT_TRUE(QDir(docs).removeRecursively());
+    {
+        QFile blocker(docs); // a file where the folder was: neither file can be made again
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    form->Journal->Append("A 17     00:00:00.000 0\r");
+    EXPECT_TRUE(form->Alerts->AlertText("journal").startsWith("Journal not written: " + docs + "/"))
+        << form->Alerts->Alerts().join('\n').toStdString();
+    EXPECT_TRUE(form->Alerts->AlertText("log Activity log")
+                    .startsWith("Activity log not written: " + docs + "/TorvaloVirethActivityLog.txt ("))
+        << form->Alerts->Alerts().join('\n').toStdString();
+
+    ASSERT_TRUE(QFile::remove(docs));
+    form->Journal->Append("A 18     00:00:00.000 0\r");
+    EXPECT_FALSE(form->Alerts->HasAlert("journal"));
+    EXPECT_TRUE(form->Alerts->HasAlert("log Activity log"))
+        << "its lines are written from the screen at the close";
 }
 
 TEST_F(ResultsData, SortButtonRanksTheFiveCompetitorsWithTheLayoutOfTheMoment) {
