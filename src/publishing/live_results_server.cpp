@@ -88,6 +88,8 @@ public:
         QObject::connect(&FFeed, &ResultsFeed::SnapshotPublished, this,
                          [this](const SnapshotPtr &snapshot) { Take(snapshot); });
         FClock.start();
+        // Before the first snapshot the feeds say that there is nothing yet, in their own shape.
+        FJson = MakeSnapshotJson(ResultsSnapshot{});
         Take(FFeed.Latest());
     }
 
@@ -257,7 +259,13 @@ private:
             return;
         SnapshotJson json = MakeSnapshotJson(*snapshot);
         QByteArray events;
-        if (json.classInfo != FJson.classInfo) {
+        // The class event carries the counts and the title: it goes out with the results it counts or
+        // with a new title, not with every running time.
+        const bool classChanged = json.results != FJson.results || snapshot->title != FTitle ||
+                                  snapshot->twoPhases != FTwoPhases || FClassEvent.isEmpty();
+        FTitle = snapshot->title;
+        FTwoPhases = snapshot->twoPhases;
+        if (classChanged) {
             FClassEvent = Event("class", snapshot->sequence, json.classInfo);
             events += FClassEvent;
         }
@@ -330,6 +338,8 @@ private:
     QByteArray FLivePage, FScoreboard;
     SnapshotJson FJson;
     QByteArray FClassEvent, FCurrentEvent, FResultsEvent;
+    QString FTitle;
+    bool FTwoPhases = false;
 };
 
 LiveResultsServer::LiveResultsServer(const ResultsFeed &feed, ServerLimits limits, QObject *parent)
