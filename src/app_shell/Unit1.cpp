@@ -2,6 +2,7 @@
 
 #include "app_shell/Kxtools.h"
 #include "app_shell/alert_strip.h"
+#include "app_shell/results_publishing.h"
 #include "app_shell/ansi_codepage.h"
 #include "app_shell/competitor_panel.h"
 #include "app_shell/control_fit.h"
@@ -86,6 +87,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     FPlacement = new vireth::WindowPlacement(this);
     CreateControls();
     Finish = new vireth::FinishActions(*this);
+    Publishing = new vireth::ResultsPublishing(*this);
     FPortRecovery = new vireth::PortRecovery([this](const QString &line) { AddLogLine(line); },
                                              [this](const QString &text) { SetPortAlert(text); }, this);
     ConnectHandlers();
@@ -129,6 +131,11 @@ void TForm1::ConnectHandlers() {
     connect(Language, &QPushButton::clicked, this, [this] { LanguageClick(Language); });
     connect(PreSettings, &QComboBox::activated, this, [this] { PreSettingsChange(PreSettings); });
     connect(TwoPhaseCB, &QCheckBox::clicked, this, [this] { TwoPhaseCBClick(TwoPhaseCB); });
+    connect(ClassTitleE, &QLineEdit::textEdited, this, [this] { ClassTitleEChange(ClassTitleE); });
+    connect(WebServerCB, &QCheckBox::clicked, this, [this] { LiveResultsChange(WebServerCB); });
+    connect(WebLocalOnlyCB, &QCheckBox::clicked, this, [this] { LiveResultsChange(WebLocalOnlyCB); });
+    connect(WebPortE, &QLineEdit::editingFinished, this, [this] { LiveResultsChange(WebPortE); });
+    connect(PublishFolderE, &QLineEdit::editingFinished, this, [this] { LiveResultsChange(PublishFolderE); });
     connect(StartNumberColE, &QLineEdit::textChanged, this,
             [this] { StartNumberColEChange(StartNumberColE); });
     connect(HorseColE, &QLineEdit::textChanged, this, [this] { HorseColEChange(HorseColE); });
@@ -421,6 +428,18 @@ void TForm1::FormCreate(QObject *Sender) {
 
     // 23. State "OK".
     State->setCurrentIndex(State->count() > 0 ? 0 : -1);
+
+    // The results for everyone else: the class title, the live results server and the publish folder.
+    {
+        const vireth::settings::Batch settingsBatch;
+        ClassTitleE->setText(ReadRegistryString(key::Key, key::ClassTitle, QString()));
+        WebServerCB->setChecked(ReadRegistryInteger(key::Key, key::WebServer, 0) != 0);
+        WebPortE->setText(QString::number(ReadRegistryInteger(key::Key, key::WebPort, 8080)));
+        WebLocalOnlyCB->setChecked(ReadRegistryInteger(key::Key, key::WebLocalOnly, 1) != 0);
+        PublishFolderE->setText(ReadRegistryString(key::Key, key::PublishFolder, QString()));
+    }
+    Publishing->ApplySettings();
+    Publishing->ListChanged();
 
     // 24. Start-up facts.
     const int outerHeight = frameGeometry().height();
@@ -906,6 +925,24 @@ bool TForm1::SaveByOperator() {
         ListSaved(SaveDataDlg->FileName, QDateTime::currentDateTime());
     }
     return saved;
+}
+
+void TForm1::ClassTitleEChange(QObject *Sender) {
+    Q_UNUSED(Sender);
+    WriteRegistryString(key::Key, key::ClassTitle, ClassTitleE->text());
+    Publishing->LineHandled();
+}
+
+void TForm1::LiveResultsChange(QObject *Sender) {
+    Q_UNUSED(Sender);
+    const vireth::settings::Batch settingsBatch;
+    WriteRegistryInteger(key::Key, key::WebServer, WebServerCB->isChecked() ? 1 : 0);
+    const int port = WebPortE->text().trimmed().toInt();
+    if (port >= 1 && port <= 65535)
+        WriteRegistryInteger(key::Key, key::WebPort, port);
+    WriteRegistryInteger(key::Key, key::WebLocalOnly, WebLocalOnlyCB->isChecked() ? 1 : 0);
+    WriteRegistryString(key::Key, key::PublishFolder, PublishFolderE->text().trimmed());
+    Publishing->ApplySettings();
 }
 
 void TForm1::ListSaved(const QString &path, const QDateTime &onDisk) {

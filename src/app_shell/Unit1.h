@@ -35,6 +35,7 @@ class QTimer;
 namespace vireth {
 class AlertStrip;
 class FinishActions;
+class ResultsPublishing;
 } // namespace vireth
 
 using vireth::TKXComThread;
@@ -94,6 +95,9 @@ public:
     // Which start list is open, when it last reached the disk and whether it changed since (beside the
     // page tabs).
     vireth::ListStatus *ListStatusL = nullptr;
+    // The title that the results pages and the printed list give the class (setting "Class Title").
+    QLabel *ClassTitleL = nullptr;
+    QLineEdit *ClassTitleE = nullptr;
 
     // ---- Controls: settings page
     QWidget *SettingsSheet = nullptr;
@@ -128,6 +132,14 @@ public:
     QComboBox *ZIVCB = nullptr;
     QComboBox *ZIVBD = nullptr;
     QPushButton *Language = nullptr;
+    // The live results server and the publish folder.
+    QGroupBox *LiveResultsGB = nullptr;
+    QCheckBox *WebServerCB = nullptr;
+    QLabel *WebPortL = nullptr;
+    QLineEdit *WebPortE = nullptr;
+    QCheckBox *WebLocalOnlyCB = nullptr;
+    QLabel *PublishFolderL = nullptr;
+    QLineEdit *PublishFolderE = nullptr;
     QPlainTextEdit *LogMemo = nullptr;
     QPlainTextEdit *ZIVMemo = nullptr;
 
@@ -151,6 +163,8 @@ public:
     vireth::TimingEventProcessor Timing;
     // Sort and save after a finish (wait for an open edit; a failing save is shown and retried).
     vireth::FinishActions *Finish = nullptr;
+    // The results for everyone else: snapshots, the live results server, the publish folder.
+    vireth::ResultsPublishing *Publishing = nullptr;
     uint16_t LastKeyCode = 0;
 
     // The caption without the version text (design or language file); the shown caption appends it.
@@ -228,6 +242,10 @@ public:
 
     // ---- Language
     void LanguageClick(QObject *Sender);
+
+    // ---- Results for everyone else: each stores its setting and applies it at once.
+    void ClassTitleEChange(QObject *Sender);
+    void LiveResultsChange(QObject *Sender);
 
     // ---- Panel colour: red while the display-board line is silent.
     void SetPanelAlarm(bool alarm);

@@ -1,6 +1,7 @@
 #include "app_shell/results_window.h"
 
 #include "app_shell/Unit1.h"
+#include "app_shell/results_publishing.h"
 #include "app_shell/competitor_panel.h"
 #include "app_shell/list_status.h"
 #include "app_shell/message_texts.h"
@@ -115,6 +116,8 @@ void MarkStartListLoaded(TForm1 &form) {
     // The rider of the list before is not on course in this one.
     ClearCompetitorPanel(form);
     form.ListStatusL->ListOpened(form.SaveDataDlg->FileName);
+    if (form.Publishing)
+        form.Publishing->ListChanged();
 }
 
 bool OpenStartListAtStart(TForm1 &form, const QString &path) {

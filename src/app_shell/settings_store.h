@@ -32,6 +32,13 @@ inline const QString LanguageFile = QStringLiteral("Language File");
 inline const QString DebugEnable = QStringLiteral("Debug enable");
 inline const QString FontSizeOfHeader = QStringLiteral("Font Size of Header");
 inline const QString Personal = QStringLiteral("Personal");
+// The results for everyone else (publishing/): the title of the class, the live results server and the
+// publish folder.
+inline const QString ClassTitle = QStringLiteral("Class Title");
+inline const QString WebServer = QStringLiteral("Web Server");
+inline const QString WebPort = QStringLiteral("Web Port");
+inline const QString WebLocalOnly = QStringLiteral("Web Local Only");
+inline const QString PublishFolder = QStringLiteral("Publish Folder");
 
 // The name of a column value of a presetting: "Presettings" + index + word ("Startnumber", "Horsename",
 // "Ridername", "Time", "Points", "State"); the index is -1 when no presetting is selected.

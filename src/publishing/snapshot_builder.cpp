@@ -71,6 +71,24 @@ QVector<CompetitorResult> CompetitorsOf(const TF1Book &book, const ColumnLayout 
     return list;
 }
 
+bool FinishWritten(const QVector<CompetitorResult> &competitors, const CurrentCompetitor &current) {
+    if (!current.startNumber)
+        return false;
+    QString text = current.timeText.trimmed();
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double shown = text.toDouble(&ok);
+    if (!ok)
+        return false;
+    const auto same = [shown](const std::optional<double> &time) {
+        return time && std::abs(*time - shown) < 0.0005;
+    };
+    for (const CompetitorResult &c : competitors)
+        if (c.startNumber == *current.startNumber)
+            return same(c.time) || same(c.phase1Time);
+    return false;
+}
+
 QString ClassTitleOf(const QString &setting, const QString &listPath) {
     const QString title = setting.trimmed();
     if (!title.isEmpty())
@@ -79,9 +97,12 @@ QString ClassTitleOf(const QString &setting, const QString &listPath) {
 }
 
 SnapshotPtr SnapshotBuilder::Build(const TF1Book &book, const ColumnLayout &layout, const QString &title,
-                                   const CurrentCompetitor &current) {
+                                   const CurrentCompetitor &panel) {
     const bool sheetChanged =
         !FLast || book.ChangeCount() != FSheetChangeCount || !SameLayout(layout, FLayout);
+    QVector<CompetitorResult> competitors = sheetChanged ? CompetitorsOf(book, layout) : FLast->competitors;
+    CurrentCompetitor current = panel;
+    current.finished = FinishWritten(competitors, current);
     if (!sheetChanged && title == FLast->title && SameCurrent(current, FLast->current))
         return nullptr;
     auto snapshot = std::make_shared<ResultsSnapshot>();
@@ -90,8 +111,8 @@ SnapshotPtr SnapshotBuilder::Build(const TF1Book &book, const ColumnLayout &layo
     snapshot->twoPhases = layout.twoPhase;
     snapshot->sequence = ++FSequence;
     // An unchanged sheet shares the last snapshot's list (implicitly shared, never copied).
-    snapshot->competitors = sheetChanged ? CompetitorsOf(book, layout) : FLast->competitors;
-    snapshot->current = current;
+    snapshot->competitors = std::move(competitors);
+    snapshot->current = std::move(current);
     FSheetChangeCount = book.ChangeCount();
     FLayout = layout;
     FLast = snapshot;

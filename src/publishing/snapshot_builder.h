@@ -20,10 +20,16 @@ QVector<CompetitorResult> CompetitorsOf(const TF1Book &book, const ColumnLayout 
 // its folder and extension (empty while no list is open).
 QString ClassTitleOf(const QString &setting, const QString &listPath);
 
+// Whether the competitor on course has the finish on the board written to the list: their row holds the
+// panel's time (as the board shows it, with a point or a comma) as its time, or with two phases as either
+// phase's time.
+bool FinishWritten(const QVector<CompetitorResult> &competitors, const CurrentCompetitor &current);
+
 class SnapshotBuilder {
 public:
     // A snapshot when the sheet, the layout, the title or the competitor on course changed since the last
-    // one this builder made (or none was made yet); null otherwise. The sheet is read again only when its
+    // one this builder made (or none was made yet); null otherwise. current.finished is found here
+    // (FinishWritten). The sheet is read again only when its
     // change count or the layout moved: a running time on the panel costs a copy of the panel's texts.
     SnapshotPtr Build(const TF1Book &book, const ColumnLayout &layout, const QString &title,
                       const CurrentCompetitor &current);

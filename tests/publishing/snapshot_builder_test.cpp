@@ -131,3 +131,32 @@ TEST(SnapshotBuilder, ClassTitle) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SnapshotBuilder, FinishWrittenWhenTheRowHoldsTheBoardsTime) {
+    CompetitorResult one;
+    one.startNumber = 1;
+    one.time = 45.12;
+    CompetitorResult two; // two phases: the first phase is written, the second runs
+    two.startNumber = 2;
+    two.phase1Time = 38.5;
+    const QVector<CompetitorResult> list = {one, two};
+    const struct {
+        std::optional<int> number;
+        const char *timeText;
+        bool finished;
+    } cases[] = {
+        {1, "45,12", true},  {1, " 45.12 ", true}, {1, "45,13", false}, {1, "3,5", false},
+        {2, "38,50", true},  {2, "12,0", false},   {3, "45,12", false}, {std::nullopt, "45,12", false},
+        {1, "???,??", false},
+    };
+    for (const auto &c : cases) {
+        CurrentCompetitor current;
+        current.startNumber = c.number;
+        current.timeText = QString::fromUtf8(c.timeText);
+        EXPECT_EQ(FinishWritten(list, current), c.finished) << c.number.value_or(0) << " " << c.timeText;
+    }
+}
+
+} // namespace
