@@ -430,6 +430,7 @@ void TForm1::FormCreate(QObject *Sender) {
     State->setCurrentIndex(State->count() > 0 ? 0 : -1);
 
     // The results for everyone else: the class title, the live results server and the publish folder.
+    vireth::SetPublishingCaptions(*this);
     {
         const vireth::settings::Batch settingsBatch;
         ClassTitleE->setText(ReadRegistryString(key::Key, key::ClassTitle, QString()));

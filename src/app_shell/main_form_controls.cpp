@@ -12,7 +12,6 @@
 #include "platform/anchors.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QComboBox>
@@ -254,25 +253,15 @@ void TForm1::CreateControls() {
     Language = Place(new QPushButton(QStringLiteral("Language"), SettingsSheet), "Language", 368, 16, 75, 25);
     Language->setToolTip(QStringLiteral("Choose a language file"));
 
-    const auto publishing = [](const char *text) { return QCoreApplication::translate("Publishing", text); };
-    LiveResultsGB = Place(new QGroupBox(publishing("Live Results"), SettingsSheet), "LiveResultsGB", 456, 8, 340,
-                          105);
-    LiveResultsGB->setToolTip(publishing("The results for the arena, the video and the spectators' phones"));
-    WebServerCB = Place(new QCheckBox(publishing("Web Server"), LiveResultsGB), "WebServerCB", 8, 22, 110, 19);
-    WebServerCB->setToolTip(publishing("Serves the live results page, the scoreboard overlay and the data feeds"));
-    WebPortL = MakeLabel(LiveResultsGB, "WebPortL", 124, 24, 40, 17, publishing("Port:"),
-                         publishing("Port of the web server"), true);
+    // Captions and hints: SetPublishingCaptions (results_publishing.h), in the loaded language.
+    LiveResultsGB = Place(new QGroupBox(SettingsSheet), "LiveResultsGB", 456, 8, 340, 105);
+    WebServerCB = Place(new QCheckBox(LiveResultsGB), "WebServerCB", 8, 22, 110, 19);
+    WebPortL = MakeLabel(LiveResultsGB, "WebPortL", 124, 24, 40, 17, QString(), QString(), true);
     WebPortE = Place(new QLineEdit(QStringLiteral("8080"), LiveResultsGB), "WebPortE", 168, 21, 56, 21);
     WebPortE->setValidator(new QIntValidator(1, 65535, WebPortE));
-    WebPortE->setToolTip(WebPortL->toolTip());
-    WebLocalOnlyCB = Place(new QCheckBox(publishing("Web Local Only"), LiveResultsGB), "WebLocalOnlyCB", 8, 48,
-                           320, 19);
-    WebLocalOnlyCB->setToolTip(
-        publishing("Only this computer reaches the web server; off: the whole local network (arena PCs, phones)"));
-    PublishFolderL = MakeLabel(LiveResultsGB, "PublishFolderL", 8, 77, 100, 17, publishing("Publish Folder:"),
-                               publishing("Folder the results pages and feeds are written into; empty: off"));
+    WebLocalOnlyCB = Place(new QCheckBox(LiveResultsGB), "WebLocalOnlyCB", 8, 48, 320, 19);
+    PublishFolderL = MakeLabel(LiveResultsGB, "PublishFolderL", 8, 77, 100, 17, QString(), QString());
     PublishFolderE = Place(new QLineEdit(LiveResultsGB), "PublishFolderE", 112, 74, 220, 21);
-    PublishFolderE->setToolTip(PublishFolderL->toolTip());
 
     LogMemo = Place(new QPlainTextEdit(SettingsSheet), "LogMemo", 216, 120, 580, 439);
     LogMemo->setToolTip(QStringLiteral("Protocol of Actions"));
@@ -299,13 +288,11 @@ void TForm1::CreateControls() {
     corner->setObjectName(QStringLiteral("PageCorner"));
     auto *cornerRow = new QHBoxLayout(corner);
     cornerRow->setContentsMargins(0, 0, 4, 0);
-    ClassTitleL = new QLabel(QCoreApplication::translate("Publishing", "Class Title:"), corner);
+    ClassTitleL = new QLabel(corner);
     ClassTitleL->setObjectName(QStringLiteral("ClassTitleL"));
     ClassTitleE = new QLineEdit(corner);
     ClassTitleE->setObjectName(QStringLiteral("ClassTitleE"));
     ClassTitleE->setFixedWidth(220);
-    ClassTitleE->setToolTip(QCoreApplication::translate(
-        "Publishing", "Title of the class on the results pages; empty: the file name of the list"));
     ClassTitleL->setBuddy(ClassTitleE);
     ListStatusL = new vireth::ListStatus(corner);
     cornerRow->addWidget(ClassTitleL);

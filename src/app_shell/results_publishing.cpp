@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGroupBox>
 #include <QHostInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,6 +48,29 @@ publishing::CurrentCompetitor PanelOf(const TForm1 &form) {
 }
 
 } // namespace
+
+void SetPublishingCaptions(TForm1 &form) {
+    const auto set = [](QWidget *w, const char *hint) {
+        w->setToolTip(Caption(hint));
+        w->setProperty("translationContext", QStringLiteral("Publishing"));
+    };
+    form.ClassTitleL->setText(Caption("Class Title:"));
+    set(form.ClassTitleL, "Title of the class on the results pages; empty: the file name of the list");
+    set(form.ClassTitleE, "Title of the class on the results pages; empty: the file name of the list");
+    form.LiveResultsGB->setTitle(Caption("Live Results"));
+    set(form.LiveResultsGB, "The results for the arena, the video and the spectators' phones");
+    form.WebServerCB->setText(Caption("Web Server"));
+    set(form.WebServerCB, "Serves the live results page, the scoreboard overlay and the data feeds");
+    form.WebPortL->setText(Caption("Port:"));
+    set(form.WebPortL, "Port of the web server");
+    set(form.WebPortE, "Port of the web server");
+    form.WebLocalOnlyCB->setText(Caption("Web Local Only"));
+    set(form.WebLocalOnlyCB,
+        "Only this computer reaches the web server; off: the whole local network (arena PCs, phones)");
+    form.PublishFolderL->setText(Caption("Publish Folder:"));
+    set(form.PublishFolderL, "Folder the results pages and feeds are written into; empty: off");
+    set(form.PublishFolderE, "Folder the results pages and feeds are written into; empty: off");
+}
 
 ResultsPublishing::ResultsPublishing(TForm1 &form)
     : QObject(&form), FForm(form), FServer(std::make_unique<publishing::LiveResultsServer>(FFeed)),

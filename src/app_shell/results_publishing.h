@@ -22,6 +22,11 @@ class PublishFolder;
 
 namespace vireth {
 
+// The captions and hints of the class title and of the live results controls, through Qt's translations
+// (context "Publishing"), so that they follow the loaded language. Each control carries the property
+// "translationContext" with that context.
+void SetPublishingCaptions(TForm1 &form);
+
 class ResultsPublishing : public QObject {
     Q_OBJECT
 public:

@@ -120,6 +120,9 @@ TEST_F(MainWindow, FirstStartOnAnEmptyStoreWritesExactlyTheDefaults) {
         {key::WindowWidth, QString::number(TForm1::DesignClientWidth)},
         {key::WindowHeight, QString::number(TForm1::DesignClientHeight)},
         {key::WindowState, "0"},
+        {key::WebServer, "0"},
+        {key::WebPort, "8080"},
+        {key::WebLocalOnly, "1"},
     };
     EXPECT_EQ(stored, expected);
     ASSERT_FALSE(boxes->shown().isEmpty());

@@ -66,7 +66,10 @@ TEST_P(ProgramStop, SignalClosesInOrderAndWritesSettingsAndLog) {
                                        "Window Left",
                                        "Window Width",
                                        "Window Height",
-                                       "Window State"};
+                                       "Window State",
+                                       "Web Server",
+                                       "Web Port",
+                                       "Web Local Only"};
     QStringList names = stored.childKeys();
     names.sort();
     QStringList expected = expectedNames;

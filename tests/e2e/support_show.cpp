@@ -141,6 +141,8 @@ QString PrepareShowFolder(const QString &root, const ShowSetup &setup) {
         settings.setValue(QStringLiteral("Presettings"), 0);
         settings.setValue(QStringLiteral("Debug enable"), setup.debug ? 1 : 0);
         settings.setValue(QStringLiteral("Language File"), QString());
+        for (const auto &[name, value] : setup.settings)
+            settings.setValue(name, value);
         settings.endGroup();
         settings.sync();
     }
@@ -244,6 +246,8 @@ ShowResult RunShow(const ShowSetup &setup) {
             sim->waitForFinished(5000);
             return result;
         }
+        if (i == 0 && setup.whilePlaying)
+            setup.whilePlaying();
         QByteArray errors;
         sent = waitFor(
             [&] {
@@ -259,6 +263,8 @@ ShowResult RunShow(const ShowSetup &setup) {
             sim->waitForFinished(5000);
         } else {
             QThread::msleep(static_cast<unsigned long>(setup.processAfterMs));
+            if (setup.beforeEnd)
+                setup.beforeEnd();
             ::kill(static_cast<pid_t>(program.processId()), setup.killHard ? SIGKILL : SIGTERM);
             const bool ended = program.waitForFinished(30000);
             if (!ended)

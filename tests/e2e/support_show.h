@@ -11,6 +11,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -40,6 +41,13 @@ struct ShowSetup {
         QByteArray scenario;
     };
     QList<Return> returns;
+    // More settings of the program, written beside the ones above (name, value).
+    QList<QPair<QString, QVariant>> settings;
+    // Called once the program has opened its port, before the first line (the lines start some seconds
+    // later): watchers of the running class start here, without blocking.
+    std::function<void()> whilePlaying;
+    // Called after the last line and processAfterMs, while the program still runs.
+    std::function<void()> beforeEnd;
 };
 
 struct SavedCell {
