@@ -257,7 +257,16 @@ private:
     void Take(const SnapshotPtr &snapshot) {
         if (!snapshot)
             return;
-        SnapshotJson json = MakeSnapshotJson(*snapshot);
+        // A running time changes the competitor on course alone; the list is the last snapshot's, shared,
+        // and its JSON need not be made again.
+        SnapshotJson json;
+        json.current = CurrentJson(*snapshot);
+        const bool sameList = FSnapshot && FSnapshot->competitors.constData() == snapshot->competitors.constData() &&
+                              FSnapshot->competitors.size() == snapshot->competitors.size() &&
+                              FSnapshot->twoPhases == snapshot->twoPhases;
+        json.results = sameList ? FJson.results : ResultsJson(*snapshot);
+        json.classInfo = ClassJson(*snapshot);
+        FSnapshot = snapshot;
         QByteArray events;
         // The class event carries the counts and the title: it goes out with the results it counts or
         // with a new title, not with every running time.
@@ -337,6 +346,7 @@ private:
     std::unordered_map<QTcpSocket *, Connection> FConnections;
     QByteArray FLivePage, FScoreboard;
     SnapshotJson FJson;
+    SnapshotPtr FSnapshot;
     QByteArray FClassEvent, FCurrentEvent, FResultsEvent;
     QString FTitle;
     bool FTwoPhases = false;

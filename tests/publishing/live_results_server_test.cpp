@@ -19,19 +19,9 @@
 using namespace vireth::publishing;
 using vireth::publishing::test::EnsureApplication;
 using vireth::publishing::test::MakeSnapshot;
+using vireth::publishing::test::WaitUntil;
 
 namespace {
-
-bool WaitUntil(const std::function<bool()> &done, int ms = 5000) {
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 // A server on a free port of 127.0.0.1.
 struct RunningServer {
@@ -274,8 +264,8 @@ TEST(LiveResultsServer, LimitsConnectionsAndEndsUnfinishedRequests) {
     auto b = Connect(s.port);
     a->write("GET / HTTP/1.1\r\n"); // never finished
     ASSERT_TRUE(WaitUntil([&] { return s.server.ConnectionCount() == 2; }));
-    auto c = Connect(s.port);
-    EXPECT_TRUE(c->waitForDisconnected(3000)) << "a third connection is closed";
+    // A third connection is closed without an answer.
+    EXPECT_EQ(Exchange(s.port, "GET /api/class.json HTTP/1.1\r\n\r\n"), QByteArray());
     // The unfinished ones end after their time.
     EXPECT_TRUE(a->state() == QAbstractSocket::UnconnectedState || a->waitForDisconnected(4000));
     EXPECT_TRUE(WaitUntil([&] { return s.server.ConnectionCount() == 0; }));

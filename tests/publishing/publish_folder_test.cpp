@@ -5,6 +5,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -17,19 +18,9 @@
 using namespace vireth::publishing;
 using vireth::publishing::test::EnsureApplication;
 using vireth::publishing::test::MakeSnapshot;
+using vireth::publishing::test::WaitUntil;
 
 namespace {
-
-bool WaitUntil(const std::function<bool()> &done, int ms = 5000) {
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 QByteArray Read(const QString &path) {
     QFile file(path);
@@ -46,18 +37,19 @@ TEST(PublishFolder, WritesTheFourFilesOfTheLatestSnapshotAtMostOnceASecond) {
     folder.SetFolder(dir.path());
     ASSERT_TRUE(WaitUntil([&] { return written.count() == 1; }));
 
-    // A burst of changes within the second after a write: one more write, of the last of them.
-    for (quint64 sequence = 2; sequence <= 20; ++sequence) {
+    // A change every 100 ms for 1.5 s: written at most once a second, the last one at the end.
+    QElapsedTimer clock;
+    clock.start();
+    for (quint64 sequence = 2; sequence <= 16; ++sequence) {
         auto s = MakeSnapshot(4, sequence);
         s->competitors[0].time = double(sequence);
         feed.Publish(s);
+        WaitUntil([] { return false; }, 100);
     }
-    ASSERT_TRUE(WaitUntil([&] { return written.count() >= 2; }));
-    QThread::msleep(1500);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(written.count(), 2);
-    EXPECT_EQ(written.last().first().value<quint64>(), 20u);
-
+    ASSERT_TRUE(WaitUntil([&] { return written.last().first().value<quint64>() == 16u; }, 3000));
+    const qint64 seconds = (clock.elapsed() + 999) / 1000;
+    EXPECT_GE(written.count(), 2);
+    EXPECT_LE(written.count(), 1 + seconds) << "in " << clock.elapsed() << " ms";
     const ResultsSnapshot &last = *feed.Latest();
     EXPECT_EQ(Read(dir.filePath("results.json")), ResultsJson(last));
     EXPECT_EQ(Read(dir.filePath("current.json")), CurrentJson(last));

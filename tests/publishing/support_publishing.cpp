@@ -1,6 +1,8 @@
 #include "support_publishing.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 
 namespace vireth::publishing::test {
 
@@ -11,6 +13,17 @@ void EnsureApplication() {
     static char name[] = "publishing_test";
     static char *argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
+}
+
+bool WaitUntil(const std::function<bool()> &done, int ms) {
+    const QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
 }
 
 std::shared_ptr<ResultsSnapshot> MakeSnapshot(int count, quint64 sequence) {
