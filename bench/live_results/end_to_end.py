@@ -29,9 +29,9 @@ import time
 import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("finish_e2e", os.path.join(HERE, "..", "finish_latency", "end_to_end.py"))
-finish_e2e = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(finish_e2e)
+finish_source = importlib.util.spec_from_file_location("finish_e2e", os.path.join(HERE, "..", "finish_latency", "end_to_end.py"))
+finish_e2e = importlib.util.module_from_spec(finish_source)
+finish_source.loader.exec_module(finish_e2e)
 COM_PORT = finish_e2e.COM_PORT
 
 

@@ -72,24 +72,38 @@ void SetPublishingCaptions(TForm1 &form) {
     set(form.PublishFolderE, "Folder the results pages and feeds are written into; empty: off");
 }
 
-ResultsPublishing::ResultsPublishing(TForm1 &form)
-    : QObject(&form), FForm(form), FServer(std::make_unique<publishing::LiveResultsServer>(FFeed)),
-      FFolder(std::make_unique<publishing::PublishFolder>(FFeed)) {
+ResultsPublishing::ResultsPublishing(TForm1 &form) : QObject(&form), FForm(form) {
     FEdited = new QTimer(this);
     FEdited->setSingleShot(true);
     FEdited->setInterval(100);
     connect(FEdited, &QTimer::timeout, this, &ResultsPublishing::Publish);
     connect(form.Data, &TF1Book::cellChanged, FEdited, qOverload<>(&QTimer::start));
     connect(form.Data, &TF1Book::sheetReset, FEdited, qOverload<>(&QTimer::start));
-    // Their signals come from their own threads; the window hears them in its own.
-    connect(FServer.get(), &publishing::LiveResultsServer::Listening, this, &ResultsPublishing::ServerListening,
-            Qt::QueuedConnection);
-    connect(FServer.get(), &publishing::LiveResultsServer::ListenFailed, this, &ResultsPublishing::ServerFailed,
-            Qt::QueuedConnection);
-    connect(FFolder.get(), &publishing::PublishFolder::Failed, this, &ResultsPublishing::FolderFailed,
-            Qt::QueuedConnection);
-    connect(FFolder.get(), &publishing::PublishFolder::Recovered, this, &ResultsPublishing::FolderRecovered,
-            Qt::QueuedConnection);
+}
+
+// The server and the folder get their threads when they are first turned on: a desk that publishes
+// nothing starts no thread for it.
+publishing::LiveResultsServer &ResultsPublishing::Server() {
+    if (!FServer) {
+        FServer = std::make_unique<publishing::LiveResultsServer>(FFeed);
+        // Its signals come from its own thread; the window hears them in its own.
+        connect(FServer.get(), &publishing::LiveResultsServer::Listening, this,
+                &ResultsPublishing::ServerListening, Qt::QueuedConnection);
+        connect(FServer.get(), &publishing::LiveResultsServer::ListenFailed, this,
+                &ResultsPublishing::ServerFailed, Qt::QueuedConnection);
+    }
+    return *FServer;
+}
+
+publishing::PublishFolder &ResultsPublishing::Folder() {
+    if (!FFolder) {
+        FFolder = std::make_unique<publishing::PublishFolder>(FFeed);
+        connect(FFolder.get(), &publishing::PublishFolder::Failed, this, &ResultsPublishing::FolderFailed,
+                Qt::QueuedConnection);
+        connect(FFolder.get(), &publishing::PublishFolder::Recovered, this, &ResultsPublishing::FolderRecovered,
+                Qt::QueuedConnection);
+    }
+    return *FFolder;
 }
 
 ResultsPublishing::~ResultsPublishing() = default;
@@ -125,18 +139,20 @@ void ResultsPublishing::ApplySettings() {
         FServerFailure.clear();
         FForm.Alerts->ClearAlert(kServerAlert);
         if (server.isEmpty()) {
-            FServer->Stop();
+            if (FServer)
+                FServer->Stop();
             if (on)
                 FForm.AddLogLine(Caption("Live results: no valid web port"));
         } else {
-            FServer->Start(static_cast<quint16>(port), localOnly);
+            Server().Start(static_cast<quint16>(port), localOnly);
         }
     }
     const QString folder = FForm.PublishFolderE->text().trimmed();
     if (folder != FFolderSetting) {
         FFolderSetting = folder;
         FForm.Alerts->ClearAlert(kFolderAlert);
-        FFolder->SetFolder(folder);
+        if (FFolder || !folder.isEmpty())
+            Folder().SetFolder(folder);
         if (!folder.isEmpty())
             FForm.AddLogLine(Caption("Publish folder: %1").arg(QDir::toNativeSeparators(folder)));
     }

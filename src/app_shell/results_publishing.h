@@ -41,9 +41,10 @@ public:
     void ApplySettings();
 
     publishing::ResultsFeed &Feed() { return FFeed; }
-    publishing::LiveResultsServer &Server() { return *FServer; }
 
 private:
+    publishing::LiveResultsServer &Server();
+    publishing::PublishFolder &Folder();
     void Publish();
     void ServerListening(quint16 port);
     void ServerFailed(const QString &reason);
