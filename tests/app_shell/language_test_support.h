@@ -29,12 +29,32 @@ inline void PrintTo(const QString &text, std::ostream *os) {
 
 namespace language_test {
 
+// Ends the application object when the test program's tests are over, while every library's own
+// objects still exist. Left to the end of the process, its cleanup could come after the font cache's
+// storage in Qt's GUI library was gone (that order follows the order the libraries were loaded in), and
+// the fonts the tests loaded stayed behind as leaks.
+class ApplicationEnd : public testing::EmptyTestEventListener {
+public:
+    explicit ApplicationEnd(QApplication *app) : m_app(app) {}
+    void OnTestProgramEnd(const testing::UnitTest &) override {
+        delete m_app;
+        m_app = nullptr;
+    }
+
+private:
+    QApplication *m_app;
+};
+
 inline QApplication &App() {
     static int argc = 1;
     static char name[] = "language_test";
     static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    static QApplication *app = [] {
+        auto *made = new QApplication(argc, argv);
+        testing::UnitTest::GetInstance()->listeners().Append(new ApplicationEnd(made));
+        return made;
+    }();
+    return *app;
 }
 
 inline QString ShippedFile(const char *name) {
