@@ -55,7 +55,8 @@ void BM_SnapshotAfterAFinish(benchmark::State &state) {
     int round = 0;
     for (auto _ : state) {
         book.SetNumberRC(2, 11, 50 + (++round % 100) * 0.01);
-        benchmark::DoNotOptimize(builder.Build(book, ColumnLayout{}, QStringLiteral("Class"), OnCourse(1, "1")));
+        benchmark::DoNotOptimize(
+            builder.Build(book, ColumnLayout{}, QStringLiteral("Class"), OnCourse(1, "1")));
     }
     state.SetComplexityN(competitors);
 }
@@ -76,7 +77,8 @@ void BM_SnapshotJson(benchmark::State &state) {
     TF1Book book;
     FillList(book, competitors);
     SnapshotBuilder builder;
-    const SnapshotPtr snapshot = builder.Build(book, ColumnLayout{}, QStringLiteral("Class"), OnCourse(1, "1"));
+    const SnapshotPtr snapshot =
+        builder.Build(book, ColumnLayout{}, QStringLiteral("Class"), OnCourse(1, "1"));
     for (auto _ : state)
         benchmark::DoNotOptimize(MakeSnapshotJson(*snapshot));
     state.SetComplexityN(competitors);
@@ -107,7 +109,8 @@ void BM_FinishToResultsEventAtAClient(benchmark::State &state) {
     int round = 0;
     for (auto _ : state) {
         book.SetNumberRC(2, 11, 50 + (++round % 100) * 0.01);
-        const SnapshotPtr snapshot = builder.Build(book, ColumnLayout{}, QStringLiteral("Class"), OnCourse(1, "1"));
+        const SnapshotPtr snapshot =
+            builder.Build(book, ColumnLayout{}, QStringLiteral("Class"), OnCourse(1, "1"));
         const QByteArray mark = "id: " + QByteArray::number(snapshot->sequence) + "\nevent: results";
         feed.Publish(snapshot);
         QByteArray tail;
@@ -119,10 +122,24 @@ void BM_FinishToResultsEventAtAClient(benchmark::State &state) {
     }
 }
 
-BENCHMARK(BM_SnapshotAfterAFinish)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_SnapshotAfterAFinish)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
 BENCHMARK(BM_SnapshotOfARunningTime)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SnapshotJson)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_FinishToResultsEventAtAClient)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_SnapshotJson)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_FinishToResultsEventAtAClient)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include "app_shell/Kxtools.h"
 #include "app_shell/alert_strip.h"
-#include "app_shell/results_publishing.h"
 #include "app_shell/ansi_codepage.h"
 #include "app_shell/competitor_panel.h"
 #include "app_shell/control_fit.h"
@@ -18,6 +17,7 @@
 #include "app_shell/port_list.h"
 #include "app_shell/port_recovery.h"
 #include "app_shell/qt_translation.h"
+#include "app_shell/results_publishing.h"
 #include "app_shell/results_window.h"
 #include "app_shell/settings_store.h"
 #include "app_shell/sheet_grid.h"

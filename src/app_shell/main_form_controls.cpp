@@ -12,10 +12,10 @@
 #include "platform/anchors.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
-#include <QIntValidator>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>

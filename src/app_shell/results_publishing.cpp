@@ -100,8 +100,8 @@ publishing::PublishFolder &ResultsPublishing::Folder() {
         FFolder = std::make_unique<publishing::PublishFolder>(FFeed);
         connect(FFolder.get(), &publishing::PublishFolder::Failed, this, &ResultsPublishing::FolderFailed,
                 Qt::QueuedConnection);
-        connect(FFolder.get(), &publishing::PublishFolder::Recovered, this, &ResultsPublishing::FolderRecovered,
-                Qt::QueuedConnection);
+        connect(FFolder.get(), &publishing::PublishFolder::Recovered, this,
+                &ResultsPublishing::FolderRecovered, Qt::QueuedConnection);
     }
     return *FFolder;
 }
@@ -119,9 +119,8 @@ void ResultsPublishing::ListChanged() {
 
 void ResultsPublishing::Publish() {
     FEdited->stop();
-    const QString title = publishing::ClassTitleOf(FForm.ClassTitleE->text(),
-                                                   FForm.Timing.state().DataLoaded ? FForm.SaveDataDlg->FileName
-                                                                                   : QString());
+    const QString title = publishing::ClassTitleOf(
+        FForm.ClassTitleE->text(), FForm.Timing.state().DataLoaded ? FForm.SaveDataDlg->FileName : QString());
     if (publishing::SnapshotPtr snapshot =
             FBuilder.Build(*FForm.Data, ReadColumnLayout(FForm), title, PanelOf(FForm)))
         FFeed.Publish(std::move(snapshot));
@@ -161,17 +160,17 @@ void ResultsPublishing::ApplySettings() {
 void ResultsPublishing::ServerListening(quint16 port) {
     FServerFailure.clear();
     FForm.Alerts->ClearAlert(kServerAlert);
-    FForm.AddLogLine(Caption("Live results at http://%1:%2/")
-                         .arg(FForm.WebLocalOnlyCB->isChecked() ? QStringLiteral("127.0.0.1")
-                                                                 : QHostInfo::localHostName())
-                         .arg(port));
+    FForm.AddLogLine(
+        Caption("Live results at http://%1:%2/")
+            .arg(FForm.WebLocalOnlyCB->isChecked() ? QStringLiteral("127.0.0.1") : QHostInfo::localHostName())
+            .arg(port));
 }
 
 void ResultsPublishing::ServerFailed(const QString &reason) {
     if (FServerSetting.isEmpty())
         return; // a report of a start since replaced
-    const QString text =
-        Caption("Live results: port %1 cannot be used (%2); trying again").arg(FForm.WebPortE->text(), reason);
+    const QString text = Caption("Live results: port %1 cannot be used (%2); trying again")
+                             .arg(FForm.WebPortE->text(), reason);
     // The server tries again every few seconds: the log hears of each new reason once.
     if (reason != FServerFailure)
         FForm.AddLogLine(text);

@@ -1,10 +1,10 @@
 #include "app_shell/results_window.h"
 
 #include "app_shell/Unit1.h"
-#include "app_shell/results_publishing.h"
 #include "app_shell/competitor_panel.h"
 #include "app_shell/list_status.h"
 #include "app_shell/message_texts.h"
+#include "app_shell/results_publishing.h"
 #include "app_shell/run_marker.h"
 #include "app_shell/settings_store.h"
 

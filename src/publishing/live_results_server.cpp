@@ -154,13 +154,16 @@ private:
             // Unread input never grows beyond a request's limits.
             socket->setReadBufferSize(FLimits.maxHeaderBytes + FLimits.maxBodyBytes + 4096);
             Connection connection;
-            connection.reader = std::make_unique<HttpRequestReader>(FLimits.maxHeaderBytes, FLimits.maxBodyBytes);
+            connection.reader =
+                std::make_unique<HttpRequestReader>(FLimits.maxHeaderBytes, FLimits.maxBodyBytes);
             connection.openedMs = FClock.elapsed();
             FConnections.emplace(socket, std::move(connection));
             ++connections;
             QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Read(socket); });
-            QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Drop(socket, false); });
-            QObject::connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { Drop(socket, true); });
+            QObject::connect(socket, &QTcpSocket::disconnected, this,
+                             [this, socket] { Drop(socket, false); });
+            QObject::connect(socket, &QTcpSocket::errorOccurred, this,
+                             [this, socket] { Drop(socket, true); });
             if (socket->bytesAvailable() > 0)
                 Read(socket);
         }
@@ -206,7 +209,8 @@ private:
         const HttpRequestReader &request = *connection.reader;
         const bool head = request.method() == "HEAD";
         if (!head && request.method() != "GET")
-            return Answer(socket, connection, Error(405, "Method Not Allowed", "Allow: GET, HEAD\r\n"), false);
+            return Answer(socket, connection, Error(405, "Method Not Allowed", "Allow: GET, HEAD\r\n"),
+                          false);
         const QByteArray path = request.path();
         if (path == "/events")
             return OpenStream(socket, connection, head);
@@ -261,7 +265,8 @@ private:
         // and its JSON need not be made again.
         SnapshotJson json;
         json.current = CurrentJson(*snapshot);
-        const bool sameList = FSnapshot && FSnapshot->competitors.constData() == snapshot->competitors.constData() &&
+        const bool sameList = FSnapshot &&
+                              FSnapshot->competitors.constData() == snapshot->competitors.constData() &&
                               FSnapshot->competitors.size() == snapshot->competitors.size() &&
                               FSnapshot->twoPhases == snapshot->twoPhases;
         json.results = sameList ? FJson.results : ResultsJson(*snapshot);
@@ -359,17 +364,20 @@ LiveResultsServer::LiveResultsServer(const ResultsFeed &feed, ServerLimits limit
     FWorker->moveToThread(FThread.get());
     QObject::connect(FThread.get(), &QThread::finished, FWorker, &QObject::deleteLater);
     FThread->start();
-    QMetaObject::invokeMethod(FWorker, [worker = FWorker] { worker->Init(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        FWorker, [worker = FWorker] { worker->Init(); }, Qt::BlockingQueuedConnection);
 }
 
 LiveResultsServer::~LiveResultsServer() {
-    QMetaObject::invokeMethod(FWorker, [worker = FWorker] { worker->Stop(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        FWorker, [worker = FWorker] { worker->Stop(); }, Qt::BlockingQueuedConnection);
     FThread->quit();
     FThread->wait();
 }
 
 void LiveResultsServer::Start(quint16 port, bool localOnly) {
-    QMetaObject::invokeMethod(FWorker, [worker = FWorker, port, localOnly] { worker->Start(port, localOnly); });
+    QMetaObject::invokeMethod(FWorker,
+                              [worker = FWorker, port, localOnly] { worker->Start(port, localOnly); });
 }
 
 void LiveResultsServer::Stop() {

@@ -104,7 +104,8 @@ PublishFolder::PublishFolder(const ResultsFeed &feed, PublishTiming timing, QObj
     FWorker->moveToThread(FThread.get());
     QObject::connect(FThread.get(), &QThread::finished, FWorker, &QObject::deleteLater);
     FThread->start();
-    QMetaObject::invokeMethod(FWorker, [worker = FWorker] { worker->Init(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        FWorker, [worker = FWorker] { worker->Init(); }, Qt::BlockingQueuedConnection);
 }
 
 PublishFolder::~PublishFolder() {

@@ -66,10 +66,11 @@ QByteArray ClassJson(const ResultsSnapshot &snapshot) {
     }
     QJsonObject o;
     o.insert(QStringLiteral("title"), snapshot.title);
-    o.insert(QStringLiteral("updated"), snapshot.updated.isValid()
-                                            ? QJsonValue(snapshot.updated.toOffsetFromUtc(snapshot.updated.offsetFromUtc())
-                                                              .toString(Qt::ISODateWithMs))
-                                            : QJsonValue(QJsonValue::Null));
+    o.insert(QStringLiteral("updated"),
+             snapshot.updated.isValid()
+                 ? QJsonValue(snapshot.updated.toOffsetFromUtc(snapshot.updated.offsetFromUtc())
+                                  .toString(Qt::ISODateWithMs))
+                 : QJsonValue(QJsonValue::Null));
     o.insert(QStringLiteral("twoPhases"), snapshot.twoPhases);
     o.insert(QStringLiteral("sequence"), static_cast<double>(snapshot.sequence));
     o.insert(QStringLiteral("competitors"), static_cast<int>(snapshot.competitors.size()));

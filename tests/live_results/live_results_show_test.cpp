@@ -130,7 +130,11 @@ TEST(LiveResultsShow, PagesFeedsAndFolderFollowTheClass) {
     QProcess watcher;
     watcher.setProcessChannelMode(QProcess::MergedChannels);
     setup.whilePlaying = [&] {
-        QStringList arguments{QStringLiteral(VIRETH_LIVE_WATCH), base, stop, report, QStringLiteral("--top"),
+        QStringList arguments{QStringLiteral(VIRETH_LIVE_WATCH),
+                              base,
+                              stop,
+                              report,
+                              QStringLiteral("--top"),
                               QStringLiteral("5")};
         // Screenshots for the documentation, when asked for.
         const QString shots = qEnvironmentVariable("VIRETH_LIVE_SCREENSHOTS");
@@ -171,7 +175,8 @@ TEST(LiveResultsShow, PagesFeedsAndFolderFollowTheClass) {
             }
             fprintf(stderr, "finish %d: page %.3f s, overlay %s s after the feed\n", f["startNumber"].toInt(),
                     f["liveLag"].toDouble(),
-                    f["boardLag"].isNull() ? "-" : qPrintable(QString::number(f["boardLag"].toDouble(), 'f', 3)));
+                    f["boardLag"].isNull() ? "-"
+                                           : qPrintable(QString::number(f["boardLag"].toDouble(), 'f', 3)));
         }
         EXPECT_GE(finishesSeen, finished);
     }
@@ -182,10 +187,12 @@ TEST(LiveResultsShow, PagesFeedsAndFolderFollowTheClass) {
         for (int i = 0; i < saved.size(); ++i) {
             const QJsonObject row = rows[i].toObject();
             EXPECT_EQ(row["no"].toInt(), saved[i].number) << "row " << i;
-            EXPECT_EQ(row["rank"].toString(), saved[i].rank ? QString::number(saved[i].rank) + '.' : QString())
+            EXPECT_EQ(row["rank"].toString(),
+                      saved[i].rank ? QString::number(saved[i].rank) + '.' : QString())
                 << "row " << i;
             const QJsonArray cells = row["cells"].toArray();
-            EXPECT_EQ(cells[5].toString(), saved[i].time < 0 ? QString() : QString::number(saved[i].time, 'f', 2));
+            EXPECT_EQ(cells[5].toString(),
+                      saved[i].time < 0 ? QString() : QString::number(saved[i].time, 'f', 2));
         }
         EXPECT_EQ(seen["liveCurrent"].toObject()["title"].toString(), "Speed 1.20 m");
         EXPECT_EQ(seen["liveCurrent"].toObject()["number"].toString(), "7") << "the competitor on course";
@@ -196,7 +203,8 @@ TEST(LiveResultsShow, PagesFeedsAndFolderFollowTheClass) {
         for (const SavedRow &r : saved)
             if (r.rank > 0)
                 ranked << r;
-        std::sort(ranked.begin(), ranked.end(), [](const SavedRow &a, const SavedRow &b) { return a.rank < b.rank; });
+        std::sort(ranked.begin(), ranked.end(),
+                  [](const SavedRow &a, const SavedRow &b) { return a.rank < b.rank; });
         const QJsonArray board = seen["boardRows"].toArray();
         ASSERT_EQ(board.size(), std::min<qsizetype>(5, ranked.size()));
         for (int i = 0; i < board.size(); ++i) {
@@ -214,7 +222,8 @@ TEST(LiveResultsShow, PagesFeedsAndFolderFollowTheClass) {
     {
         SCOPED_TRACE("the publish folder");
         FeedMatchesTheList(ReadJson(publish + QStringLiteral("/results.json")).array(), saved);
-        EXPECT_EQ(ReadJson(publish + QStringLiteral("/class.json")).object()["title"].toString(), "Speed 1.20 m");
+        EXPECT_EQ(ReadJson(publish + QStringLiteral("/class.json")).object()["title"].toString(),
+                  "Speed 1.20 m");
         QFile page(publish + QStringLiteral("/results.html"));
         ASSERT_TRUE(page.open(QIODevice::ReadOnly));
         EXPECT_TRUE(page.readAll().contains("Speed 1.20 m"));

@@ -87,8 +87,8 @@ TEST(LiveResultsServer, AnswersOnlyItsOwnPathsAndOnlyToReading) {
         {"GET /api/results.json HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200 OK", results},
         {"GET /api/current.json HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200 OK", "\"startNumber\":1"},
         {"GET /api/class.json HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200 OK", "\"title\":\"Grand Prix\""},
-        {"POST /api/results.json HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}", "HTTP/1.1 405 Method Not Allowed",
-         "Allow: GET, HEAD\r\n"},
+        {"POST /api/results.json HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}",
+         "HTTP/1.1 405 Method Not Allowed", "Allow: GET, HEAD\r\n"},
         {"DELETE / HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 405 Method Not Allowed", "Allow: GET, HEAD"},
         {"OPTIONS * HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 405 Method Not Allowed", "Allow: GET, HEAD"},
         {"GET /../ HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 404 Not Found", ""},
@@ -98,8 +98,8 @@ TEST(LiveResultsServer, AnswersOnlyItsOwnPathsAndOnlyToReading) {
         {"GET /index.html HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 404 Not Found", ""},
         {"GET /publishing/live.html HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 404 Not Found", ""},
         {"GET http://x/api/class.json HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200 OK", "\"title\""},
-        {"GET / HTTP/1.1\r\nX-Big: " + QByteArray(9000, 'a') + "\r\n\r\n", "HTTP/1.1 431 Request Header Fields Too Large",
-         ""},
+        {"GET / HTTP/1.1\r\nX-Big: " + QByteArray(9000, 'a') + "\r\n\r\n",
+         "HTTP/1.1 431 Request Header Fields Too Large", ""},
         {"GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n" + QByteArray(3000, 'b'),
          "HTTP/1.1 413 Content Too Large", ""},
         {"HELLO\r\n\r\n", "HTTP/1.1 400 Bad Request", ""},
@@ -107,7 +107,8 @@ TEST(LiveResultsServer, AnswersOnlyItsOwnPathsAndOnlyToReading) {
     for (const auto &c : cases) {
         const QByteArray answer = Exchange(s.port, c.request);
         EXPECT_EQ(StatusLine(answer), c.status) << c.request.left(60).constData();
-        EXPECT_TRUE(answer.contains(c.inAnswer)) << c.request.left(60).constData() << "\n" << answer.left(400).constData();
+        EXPECT_TRUE(answer.contains(c.inAnswer)) << c.request.left(60).constData() << "\n"
+                                                 << answer.left(400).constData();
     }
 }
 
@@ -166,7 +167,8 @@ QByteArray ReadFor(QTcpSocket &socket, int ms, const std::function<bool(const QB
 
 TEST(LiveResultsServer, EventsGiveTheLatestStateAtOnceThenEachChange) {
     RunningServer s;
-    for (const QByteArray &lastId : {QByteArray(), QByteArray("Last-Event-ID: 1\r\n"), QByteArray("Last-Event-ID: 99\r\n")}) {
+    for (const QByteArray &lastId :
+         {QByteArray(), QByteArray("Last-Event-ID: 1\r\n"), QByteArray("Last-Event-ID: 99\r\n")}) {
         auto socket = Connect(s.port);
         socket->write("GET /events HTTP/1.1\r\nHost: x\r\n" + lastId + "\r\n");
         const QByteArray opened =
@@ -217,7 +219,8 @@ TEST(LiveResultsServer, KeepAliveCommentsWhileNothingChanges) {
     RunningServer s(limits);
     auto socket = Connect(s.port);
     socket->write("GET /events HTTP/1.1\r\nHost: x\r\n\r\n");
-    const QByteArray got = ReadFor(*socket, 4000, [](const QByteArray &g) { return g.contains(": keep-alive\n\n"); });
+    const QByteArray got =
+        ReadFor(*socket, 4000, [](const QByteArray &g) { return g.contains(": keep-alive\n\n"); });
     EXPECT_TRUE(got.contains(": keep-alive\n\n"));
 }
 
@@ -243,10 +246,12 @@ TEST(LiveResultsServer, AStreamThatIsNotReadIsDroppedAndTheOthersGoOn) {
         s.feed.Publish(snapshot);
         const QByteArray mark = "id: " + QByteArray::number(sequence) + "\nevent: results";
         QByteArray tail;
-        readerKeptUp = !ReadFor(*reader, 5000, [&](const QByteArray &g) {
-                            tail = g.right(300 * 1024);
-                            return tail.contains(mark);
-                        }).isEmpty() &&
+        readerKeptUp = !ReadFor(*reader, 5000,
+                                [&](const QByteArray &g) {
+                                    tail = g.right(300 * 1024);
+                                    return tail.contains(mark);
+                                })
+                            .isEmpty() &&
                        tail.contains(mark);
         dropped = s.server.StreamCount() == 1;
     }

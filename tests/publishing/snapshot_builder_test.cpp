@@ -126,7 +126,8 @@ TEST(SnapshotBuilder, ClassTitle) {
         {"", "", ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ClassTitleOf(QString::fromUtf8(c.setting), QString::fromUtf8(c.path)), QString::fromUtf8(c.title))
+        EXPECT_EQ(ClassTitleOf(QString::fromUtf8(c.setting), QString::fromUtf8(c.path)),
+                  QString::fromUtf8(c.title))
             << c.setting << " | " << c.path;
 }
 
@@ -147,8 +148,8 @@ TEST(SnapshotBuilder, FinishWrittenWhenTheRowHoldsTheBoardsTime) {
         const char *timeText;
         bool finished;
     } cases[] = {
-        {1, "45,12", true},  {1, " 45.12 ", true}, {1, "45,13", false}, {1, "3,5", false},
-        {2, "38,50", true},  {2, "12,0", false},   {3, "45,12", false}, {std::nullopt, "45,12", false},
+        {1, "45,12", true},   {1, " 45.12 ", true}, {1, "45,13", false}, {1, "3,5", false},
+        {2, "38,50", true},   {2, "12,0", false},   {3, "45,12", false}, {std::nullopt, "45,12", false},
         {1, "???,??", false},
     };
     for (const auto &c : cases) {
