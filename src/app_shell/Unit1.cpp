@@ -17,6 +17,7 @@
 #include "app_shell/port_list.h"
 #include "app_shell/port_recovery.h"
 #include "app_shell/qt_translation.h"
+#include "app_shell/results_publishing.h"
 #include "app_shell/results_window.h"
 #include "app_shell/settings_store.h"
 #include "app_shell/sheet_grid.h"
@@ -90,7 +91,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     FPlacement = new vireth::WindowPlacement(this);
     CreateControls();
     Finish = new vireth::FinishActions(*this);
-    Results = new vireth::publishing::ResultsFeed(this);
+    Publishing = new vireth::ResultsPublishing(*this);
+    Results = &Publishing->Feed();
     PdfWriter = new vireth::publishing::ResultListPdfWorker(this);
     FPortRecovery = new vireth::PortRecovery([this](const QString &line) { AddLogLine(line); },
                                              [this](const QString &text) { SetPortAlert(text); }, this);
@@ -145,6 +147,11 @@ void TForm1::ConnectHandlers() {
     connect(Language, &QPushButton::clicked, this, [this] { LanguageClick(Language); });
     connect(PreSettings, &QComboBox::activated, this, [this] { PreSettingsChange(PreSettings); });
     connect(TwoPhaseCB, &QCheckBox::clicked, this, [this] { TwoPhaseCBClick(TwoPhaseCB); });
+    connect(ClassTitleE, &QLineEdit::textEdited, this, [this] { ClassTitleEChange(ClassTitleE); });
+    connect(WebServerCB, &QCheckBox::clicked, this, [this] { LiveResultsChange(WebServerCB); });
+    connect(WebLocalOnlyCB, &QCheckBox::clicked, this, [this] { LiveResultsChange(WebLocalOnlyCB); });
+    connect(WebPortE, &QLineEdit::editingFinished, this, [this] { LiveResultsChange(WebPortE); });
+    connect(PublishFolderE, &QLineEdit::editingFinished, this, [this] { LiveResultsChange(PublishFolderE); });
     connect(StartNumberColE, &QLineEdit::textChanged, this,
             [this] { StartNumberColEChange(StartNumberColE); });
     connect(HorseColE, &QLineEdit::textChanged, this, [this] { HorseColEChange(HorseColE); });
@@ -474,6 +481,19 @@ void TForm1::FormCreate(QObject *Sender) {
 
     // 23. State "OK".
     State->setCurrentIndex(State->count() > 0 ? 0 : -1);
+
+    // The results for everyone else: the class title, the live results server and the publish folder.
+    vireth::SetPublishingCaptions(*this);
+    {
+        const vireth::settings::Batch settingsBatch;
+        ClassTitleE->setText(ReadRegistryString(key::Key, key::ClassTitle, QString()));
+        WebServerCB->setChecked(ReadRegistryInteger(key::Key, key::WebServer, 0) != 0);
+        WebPortE->setText(QString::number(ReadRegistryInteger(key::Key, key::WebPort, 8080)));
+        WebLocalOnlyCB->setChecked(ReadRegistryInteger(key::Key, key::WebLocalOnly, 1) != 0);
+        PublishFolderE->setText(ReadRegistryString(key::Key, key::PublishFolder, QString()));
+    }
+    Publishing->ApplySettings();
+    Publishing->ListChanged();
 
     // 24. Start-up facts.
     const int outerHeight = frameGeometry().height();
@@ -970,6 +990,24 @@ bool TForm1::SaveByOperator() {
         ListSaved(SaveDataDlg->FileName, QDateTime::currentDateTime());
     }
     return saved;
+}
+
+void TForm1::ClassTitleEChange(QObject *Sender) {
+    Q_UNUSED(Sender);
+    WriteRegistryString(key::Key, key::ClassTitle, ClassTitleE->text());
+    Publishing->LineHandled();
+}
+
+void TForm1::LiveResultsChange(QObject *Sender) {
+    Q_UNUSED(Sender);
+    const vireth::settings::Batch settingsBatch;
+    WriteRegistryInteger(key::Key, key::WebServer, WebServerCB->isChecked() ? 1 : 0);
+    const int port = WebPortE->text().trimmed().toInt();
+    if (port >= 1 && port <= 65535)
+        WriteRegistryInteger(key::Key, key::WebPort, port);
+    WriteRegistryInteger(key::Key, key::WebLocalOnly, WebLocalOnlyCB->isChecked() ? 1 : 0);
+    WriteRegistryString(key::Key, key::PublishFolder, PublishFolderE->text().trimmed());
+    Publishing->ApplySettings();
 }
 
 void TForm1::ListSaved(const QString &path, const QDateTime &onDisk) {

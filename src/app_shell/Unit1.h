@@ -37,6 +37,7 @@ namespace vireth {
 class AlertStrip;
 class ArenaScreen;
 class FinishActions;
+class ResultsPublishing;
 } // namespace vireth
 
 namespace vireth::publishing {
@@ -108,6 +109,9 @@ public:
     // Which start list is open, when it last reached the disk and whether it changed since (beside the
     // page tabs).
     vireth::ListStatus *ListStatusL = nullptr;
+    // The title that the results pages and the printed list give the class (setting "Class Title").
+    QLabel *ClassTitleL = nullptr;
+    QLineEdit *ClassTitleE = nullptr;
 
     // ---- Controls: settings page
     QWidget *SettingsSheet = nullptr;
@@ -142,6 +146,14 @@ public:
     QComboBox *ZIVCB = nullptr;
     QComboBox *ZIVBD = nullptr;
     QPushButton *Language = nullptr;
+    // The live results server and the publish folder.
+    QGroupBox *LiveResultsGB = nullptr;
+    QCheckBox *WebServerCB = nullptr;
+    QLabel *WebPortL = nullptr;
+    QLineEdit *WebPortE = nullptr;
+    QCheckBox *WebLocalOnlyCB = nullptr;
+    QLabel *PublishFolderL = nullptr;
+    QLineEdit *PublishFolderE = nullptr;
     QPlainTextEdit *LogMemo = nullptr;
     QPlainTextEdit *ZIVMemo = nullptr;
 
@@ -165,8 +177,10 @@ public:
     vireth::TimingEventProcessor Timing;
     // Sort and save after a finish (wait for an open edit; a failing save is shown and retried).
     vireth::FinishActions *Finish = nullptr;
-    // The class's results after every handled line, for the printed list, the arena screen and whatever
-    // else publishes them; read, never waited for, by the timing path.
+    // The results for everyone else: snapshots, the live results server, the publish folder.
+    vireth::ResultsPublishing *Publishing = nullptr;
+    // Publishing's feed of the class's results, for the printed list and the arena screen; read, never
+    // waited for, by the timing path.
     vireth::publishing::ResultsFeed *Results = nullptr;
     // Writes the result list's PDF off the timing path.
     vireth::publishing::ResultListPdfWorker *PdfWriter = nullptr;
@@ -261,6 +275,10 @@ public:
 
     // ---- Language
     void LanguageClick(QObject *Sender);
+
+    // ---- Results for everyone else: each stores its setting and applies it at once.
+    void ClassTitleEChange(QObject *Sender);
+    void LiveResultsChange(QObject *Sender);
 
     // ---- Panel colour: red while the display-board line is silent.
     void SetPanelAlarm(bool alarm);

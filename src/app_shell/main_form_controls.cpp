@@ -14,6 +14,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -260,6 +262,16 @@ void TForm1::CreateControls() {
     Language = Place(new QPushButton(QStringLiteral("Language"), SettingsSheet), "Language", 368, 16, 75, 25);
     Language->setToolTip(QStringLiteral("Choose a language file"));
 
+    // Captions and hints: SetPublishingCaptions (results_publishing.h), in the loaded language.
+    LiveResultsGB = Place(new QGroupBox(SettingsSheet), "LiveResultsGB", 456, 8, 340, 105);
+    WebServerCB = Place(new QCheckBox(LiveResultsGB), "WebServerCB", 8, 22, 110, 19);
+    WebPortL = MakeLabel(LiveResultsGB, "WebPortL", 124, 24, 40, 17, QString(), QString(), true);
+    WebPortE = Place(new QLineEdit(QStringLiteral("8080"), LiveResultsGB), "WebPortE", 168, 21, 56, 21);
+    WebPortE->setValidator(new QIntValidator(1, 65535, WebPortE));
+    WebLocalOnlyCB = Place(new QCheckBox(LiveResultsGB), "WebLocalOnlyCB", 8, 48, 320, 19);
+    PublishFolderL = MakeLabel(LiveResultsGB, "PublishFolderL", 8, 77, 100, 17, QString(), QString());
+    PublishFolderE = Place(new QLineEdit(LiveResultsGB), "PublishFolderE", 112, 74, 220, 21);
+
     LogMemo = Place(new QPlainTextEdit(SettingsSheet), "LogMemo", 216, 120, 580, 439);
     LogMemo->setToolTip(QStringLiteral("Protocol of Actions"));
     SetAnchors(LogMemo, vireth::AllAnchors);
@@ -279,8 +291,24 @@ void TForm1::CreateControls() {
     PageControl1->setTabToolTip(0, MainSheet->toolTip());
     PageControl1->setTabToolTip(1, SettingsSheet->toolTip());
     PageControl1->setCurrentWidget(SettingsSheet);
-    ListStatusL = new vireth::ListStatus(PageControl1);
-    PageControl1->setCornerWidget(ListStatusL, Qt::TopRightCorner);
+    // Beside the page tabs, on whichever page is shown: the class title the results pages give the class
+    // (empty: the list's file name), and which list is open.
+    auto *corner = new QWidget(PageControl1);
+    corner->setObjectName(QStringLiteral("PageCorner"));
+    auto *cornerRow = new QHBoxLayout(corner);
+    cornerRow->setContentsMargins(0, 0, 4, 0);
+    ClassTitleL = new QLabel(corner);
+    ClassTitleL->setObjectName(QStringLiteral("ClassTitleL"));
+    ClassTitleE = new QLineEdit(corner);
+    ClassTitleE->setObjectName(QStringLiteral("ClassTitleE"));
+    ClassTitleE->setFixedWidth(220);
+    ClassTitleL->setBuddy(ClassTitleE);
+    ListStatusL = new vireth::ListStatus(corner);
+    cornerRow->addWidget(ClassTitleL);
+    cornerRow->addWidget(ClassTitleE);
+    cornerRow->addSpacing(8);
+    cornerRow->addWidget(ListStatusL);
+    PageControl1->setCornerWidget(corner, Qt::TopRightCorner);
     connect(Data, &TF1Book::modifiedChanged, ListStatusL, &vireth::ListStatus::SetModified);
     for (QWidget *page : {MainSheet, SettingsSheet})
         vireth::AnchorLayout::Install(page, QSize(DesignPageWidth, DesignPageHeight));

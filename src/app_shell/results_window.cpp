@@ -6,6 +6,7 @@
 #include "app_shell/finish_actions.h"
 #include "app_shell/list_status.h"
 #include "app_shell/message_texts.h"
+#include "app_shell/results_publishing.h"
 #include "app_shell/run_marker.h"
 #include "app_shell/settings_store.h"
 
@@ -124,6 +125,8 @@ void MarkStartListLoaded(TForm1 &form) {
     const StartListCheck check = CheckStartList(*form.Data, ReadColumnLayout(form).startNumber);
     form.AddLogLines(StartListCheckLines(check));
     ShowStartListCheck(form, check);
+    if (form.Publishing)
+        form.Publishing->ListChanged();
 }
 
 void ShowStartListCheck(TForm1 &form, const StartListCheck &check) {

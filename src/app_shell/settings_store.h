@@ -42,6 +42,13 @@ inline const QString ArenaScreenNumber = QStringLiteral("Arena Screen Number");
 // How many of the best the arena screen shows below the competitor on course (default 5).
 inline const QString ArenaTop = QStringLiteral("Arena Top");
 inline const QString Personal = QStringLiteral("Personal");
+// The results for everyone else (publishing/): the title of the class, the live results server and the
+// publish folder.
+inline const QString ClassTitle = QStringLiteral("Class Title");
+inline const QString WebServer = QStringLiteral("Web Server");
+inline const QString WebPort = QStringLiteral("Web Port");
+inline const QString WebLocalOnly = QStringLiteral("Web Local Only");
+inline const QString PublishFolder = QStringLiteral("Publish Folder");
 
 // The name of a column value of a presetting: "Presettings" + index + word ("Startnumber", "Horsename",
 // "Ridername", "Time", "Points", "State"); the index is -1 when no presetting is selected.

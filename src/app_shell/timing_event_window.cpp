@@ -4,6 +4,7 @@
 #include "app_shell/alert_strip.h"
 #include "app_shell/ansi_codepage.h"
 #include "app_shell/finish_actions.h"
+#include "app_shell/results_publishing.h"
 #include "app_shell/results_window.h"
 #include "spreadsheet/f1_book.h"
 #include "timing_link/timing_journal.h"
@@ -104,6 +105,9 @@ void HandleZivLine(TForm1 &form, const ZivEvent &event) {
     const TForm1::LogLinesHeld logged(form);
     TimingEventWindow host(form);
     form.Timing.lineReceived(host, *form.Data, TimingLineSettingsOf(form), event);
+    // Everyone around the ring sees the line's outcome: making the snapshot is all it costs here.
+    if (form.Publishing)
+        form.Publishing->LineHandled();
 }
 
 } // namespace vireth

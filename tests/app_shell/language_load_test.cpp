@@ -93,9 +93,19 @@ TEST_F(LanguageLoadTest, ShippedTranslationsReplaceEveryEnglishText) {
             EXPECT_EQ(form->MessageTexts[slot], lines[slot - 1]);
         const QStringList translated = Snapshot(*form);
         ASSERT_EQ(translated.size(), english.size());
+        // The controls of the results for everyone else take their texts from Qt's translation files
+        // (translationContext), not from the language file.
+        QStringList qtTranslated;
+        for (const QWidget *w : form->findChildren<QWidget *>())
+            if (w->property("translationContext").isValid())
+                qtTranslated << QLatin1String(w->metaObject()->className()) + ' ' + w->objectName() + '.';
+        const auto fromQtTranslations = [&](const QString &line) {
+            return std::any_of(qtTranslated.begin(), qtTranslated.end(),
+                               [&](const QString &prefix) { return line.startsWith(prefix); });
+        };
         for (qsizetype i = 0; i < english.size(); ++i) {
             if (translated[i] != english[i] || english[i].endsWith('=') ||
-                notInTheFile.match(english[i]).hasMatch())
+                notInTheFile.match(english[i]).hasMatch() || fromQtTranslations(english[i]))
                 continue;
             const QString value = english[i].section('=', 1);
             EXPECT_TRUE(languageNeutral.match(value).hasMatch())

@@ -123,6 +123,9 @@ TEST_F(MainWindow, FirstStartOnAnEmptyStoreWritesExactlyTheDefaults) {
         {key::WindowWidth, QString::number(TForm1::DesignClientWidth)},
         {key::WindowHeight, QString::number(TForm1::DesignClientHeight)},
         {key::WindowState, "0"},
+        {key::WebServer, "0"},
+        {key::WebPort, "8080"},
+        {key::WebLocalOnly, "1"},
     };
     EXPECT_EQ(stored, expected);
     // The language file's box comes last, once the port has been tried.

@@ -69,7 +69,10 @@ TEST_P(ProgramStop, SignalClosesInOrderAndWritesSettingsAndLog) {
                                        "Window Height",
                                        "Window State",
                                        "Timer Network",
-                                       "Timer TCP Port"};
+                                       "Timer TCP Port",
+                                       "Web Server",
+                                       "Web Port",
+                                       "Web Local Only"};
     QStringList names = stored.childKeys();
     names.sort();
     QStringList expected = expectedNames;

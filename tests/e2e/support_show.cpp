@@ -147,6 +147,8 @@ QString PrepareShowFolder(const QString &root, const ShowSetup &setup) {
             settings.setValue(QStringLiteral("Timer Host"), QStringLiteral("127.0.0.1"));
             settings.setValue(QStringLiteral("Timer TCP Port"), setup.tcpPort);
         }
+        for (const auto &[name, value] : setup.settings)
+            settings.setValue(name, value);
         settings.endGroup();
         settings.sync();
     }
@@ -276,6 +278,8 @@ ShowResult RunShow(const ShowSetup &given) {
             sim->waitForFinished(5000);
             return result;
         }
+        if (i == 0 && setup.whilePlaying)
+            setup.whilePlaying();
         sent = waitFor(
             [&] {
                 sim->waitForReadyRead(100);
@@ -290,6 +294,8 @@ ShowResult RunShow(const ShowSetup &given) {
             sim->waitForFinished(5000);
         } else {
             QThread::msleep(static_cast<unsigned long>(setup.processAfterMs));
+            if (setup.beforeEnd)
+                setup.beforeEnd();
             ::kill(static_cast<pid_t>(program.processId()), setup.killHard ? SIGKILL : SIGTERM);
             const bool ended = program.waitForFinished(30000);
             if (!ended)

@@ -12,6 +12,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -46,6 +47,13 @@ struct ShowSetup {
     // started again on the same port.
     bool network = false;
     int tcpPort = 0;
+    // More settings of the program, written beside the ones above (name, value).
+    QList<QPair<QString, QVariant>> settings;
+    // Called once the program has opened its port, before the first line (the lines start some seconds
+    // later): watchers of the running class start here, without blocking.
+    std::function<void()> whilePlaying;
+    // Called after the last line and processAfterMs, while the program still runs.
+    std::function<void()> beforeEnd;
 };
 
 struct SavedCell {
