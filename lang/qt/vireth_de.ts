@@ -143,5 +143,89 @@
         <source>On course</source>
         <translation>Im Parcours</translation>
     </message>
+    <message>
+        <source>Class Title:</source>
+        <translation>Titel der Prüfung:</translation>
+    </message>
+    <message>
+        <source>Folder the results pages and feeds are written into; empty: off</source>
+        <translation>Ordner, in den die Ergebnisseiten und Daten geschrieben werden; leer: aus</translation>
+    </message>
+    <message>
+        <source>Live Results</source>
+        <translation>Live-Ergebnisse</translation>
+    </message>
+    <message>
+        <source>Live results at http://%1:%2/</source>
+        <translation>Live-Ergebnisse unter http://%1:%2/</translation>
+    </message>
+    <message>
+        <source>Live results: no valid web port</source>
+        <translation>Live-Ergebnisse: kein gültiger Web-Port</translation>
+    </message>
+    <message>
+        <source>Live results: port %1 cannot be used (%2); trying again</source>
+        <translation>Live-Ergebnisse: Port %1 kann nicht benutzt werden (%2); neuer Versuch</translation>
+    </message>
+    <message>
+        <source>On course:</source>
+        <translation>Im Parcours:</translation>
+    </message>
+    <message>
+        <source>Phase 1 Points</source>
+        <translation>Phase 1 Punkte</translation>
+    </message>
+    <message>
+        <source>Phase 1 Time</source>
+        <translation>Phase 1 Zeit</translation>
+    </message>
+    <message>
+        <source>Port of the web server</source>
+        <translation>Port des Webservers</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>Publish Folder:</source>
+        <translation>Ausgabeordner:</translation>
+    </message>
+    <message>
+        <source>Publish folder cannot be written (%1); trying again</source>
+        <translation>Veröffentlichungsordner kann nicht geschrieben werden (%1); neuer Versuch</translation>
+    </message>
+    <message>
+        <source>Publish folder written again</source>
+        <translation>Veröffentlichungsordner wieder geschrieben</translation>
+    </message>
+    <message>
+        <source>Publish folder: %1</source>
+        <translation>Veröffentlichungsordner: %1</translation>
+    </message>
+    <message>
+        <source>Results</source>
+        <translation>Ergebnisse</translation>
+    </message>
+    <message>
+        <source>Serves the live results page, the scoreboard overlay and the data feeds</source>
+        <translation>Stellt die Live-Ergebnisseite, die Anzeigetafel-Einblendung und die Datenfeeds bereit</translation>
+    </message>
+    <message>
+        <source>The folder does not exist: %1</source>
+        <translation>Der Ordner existiert nicht: %1</translation>
+    </message>
+    <message>
+        <source>The results for the arena, the video and the spectators' phones</source>
+        <translation>Die Ergebnisse für die Arena, das Video und die Handys der Zuschauer</translation>
+    </message>
+    <message>
+        <source>Title of the class on the results pages; empty: the file name of the list</source>
+        <translation>Titel der Prüfung auf den Ergebnisseiten; leer: der Dateiname der Liste</translation>
+    </message>
+    <message>
+        <source>Updated</source>
+        <translation>Aktualisiert</translation>
+    </message>
 </context>
 </TS>

@@ -143,5 +143,89 @@
         <source>On course</source>
         <translation>En piste</translation>
     </message>
+    <message>
+        <source>Class Title:</source>
+        <translation>Titre de l'épreuve :</translation>
+    </message>
+    <message>
+        <source>Folder the results pages and feeds are written into; empty: off</source>
+        <translation>Dossier où les pages et les flux de résultats sont écrits ; vide : désactivé</translation>
+    </message>
+    <message>
+        <source>Live Results</source>
+        <translation>Résultats en direct</translation>
+    </message>
+    <message>
+        <source>Live results at http://%1:%2/</source>
+        <translation>Résultats en direct sur http://%1:%2/</translation>
+    </message>
+    <message>
+        <source>Live results: no valid web port</source>
+        <translation>Résultats en direct : pas de port web valide</translation>
+    </message>
+    <message>
+        <source>Live results: port %1 cannot be used (%2); trying again</source>
+        <translation>Résultats en direct : le port %1 ne peut pas être utilisé (%2) ; nouvel essai</translation>
+    </message>
+    <message>
+        <source>On course:</source>
+        <translation>En piste :</translation>
+    </message>
+    <message>
+        <source>Phase 1 Points</source>
+        <translation>Phase 1 points</translation>
+    </message>
+    <message>
+        <source>Phase 1 Time</source>
+        <translation>Phase 1 temps</translation>
+    </message>
+    <message>
+        <source>Port of the web server</source>
+        <translation>Port du serveur web</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Port :</translation>
+    </message>
+    <message>
+        <source>Publish Folder:</source>
+        <translation>Publication :</translation>
+    </message>
+    <message>
+        <source>Publish folder cannot be written (%1); trying again</source>
+        <translation>Le dossier de publication ne peut pas être écrit (%1) ; nouvel essai</translation>
+    </message>
+    <message>
+        <source>Publish folder written again</source>
+        <translation>Dossier de publication de nouveau écrit</translation>
+    </message>
+    <message>
+        <source>Publish folder: %1</source>
+        <translation>Dossier de publication : %1</translation>
+    </message>
+    <message>
+        <source>Results</source>
+        <translation>Résultats</translation>
+    </message>
+    <message>
+        <source>Serves the live results page, the scoreboard overlay and the data feeds</source>
+        <translation>Sert la page des résultats en direct, l'incrustation du tableau d'affichage et les flux de données</translation>
+    </message>
+    <message>
+        <source>The folder does not exist: %1</source>
+        <translation>Le dossier n'existe pas : %1</translation>
+    </message>
+    <message>
+        <source>The results for the arena, the video and the spectators' phones</source>
+        <translation>Les résultats pour la piste, la vidéo et les téléphones des spectateurs</translation>
+    </message>
+    <message>
+        <source>Title of the class on the results pages; empty: the file name of the list</source>
+        <translation>Titre de l'épreuve sur les pages de résultats ; vide : le nom du fichier de la liste</translation>
+    </message>
+    <message>
+        <source>Updated</source>
+        <translation>Mis à jour</translation>
+    </message>
 </context>
 </TS>

@@ -143,5 +143,89 @@
         <source>On course</source>
         <translation>Op het parcours</translation>
     </message>
+    <message>
+        <source>Class Title:</source>
+        <translation>Titel van de rubriek:</translation>
+    </message>
+    <message>
+        <source>Folder the results pages and feeds are written into; empty: off</source>
+        <translation>Map waarin de uitslagpagina's en gegevens worden geschreven; leeg: uit</translation>
+    </message>
+    <message>
+        <source>Live Results</source>
+        <translation>Live-uitslagen</translation>
+    </message>
+    <message>
+        <source>Live results at http://%1:%2/</source>
+        <translation>Live-uitslagen op http://%1:%2/</translation>
+    </message>
+    <message>
+        <source>Live results: no valid web port</source>
+        <translation>Live-uitslagen: geen geldige webpoort</translation>
+    </message>
+    <message>
+        <source>Live results: port %1 cannot be used (%2); trying again</source>
+        <translation>Live-uitslagen: poort %1 kan niet worden gebruikt (%2); opnieuw proberen</translation>
+    </message>
+    <message>
+        <source>On course:</source>
+        <translation>In het parcours:</translation>
+    </message>
+    <message>
+        <source>Phase 1 Points</source>
+        <translation>Fase 1 punten</translation>
+    </message>
+    <message>
+        <source>Phase 1 Time</source>
+        <translation>Fase 1 tijd</translation>
+    </message>
+    <message>
+        <source>Port of the web server</source>
+        <translation>Poort van de webserver</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Poort:</translation>
+    </message>
+    <message>
+        <source>Publish Folder:</source>
+        <translation>Publicatiemap:</translation>
+    </message>
+    <message>
+        <source>Publish folder cannot be written (%1); trying again</source>
+        <translation>Publicatiemap kan niet worden geschreven (%1); opnieuw proberen</translation>
+    </message>
+    <message>
+        <source>Publish folder written again</source>
+        <translation>Publicatiemap weer geschreven</translation>
+    </message>
+    <message>
+        <source>Publish folder: %1</source>
+        <translation>Publicatiemap: %1</translation>
+    </message>
+    <message>
+        <source>Results</source>
+        <translation>Uitslagen</translation>
+    </message>
+    <message>
+        <source>Serves the live results page, the scoreboard overlay and the data feeds</source>
+        <translation>Levert de live-uitslagenpagina, de scorebord-overlay en de datafeeds</translation>
+    </message>
+    <message>
+        <source>The folder does not exist: %1</source>
+        <translation>De map bestaat niet: %1</translation>
+    </message>
+    <message>
+        <source>The results for the arena, the video and the spectators' phones</source>
+        <translation>De uitslagen voor de piste, de video en de telefoons van de toeschouwers</translation>
+    </message>
+    <message>
+        <source>Title of the class on the results pages; empty: the file name of the list</source>
+        <translation>Titel van de rubriek op de uitslagpagina's; leeg: de bestandsnaam van de lijst</translation>
+    </message>
+    <message>
+        <source>Updated</source>
+        <translation>Bijgewerkt</translation>
+    </message>
 </context>
 </TS>

@@ -5,6 +5,7 @@
 #include "app_shell/results_window.h"
 #include "publishing/live_results_server.h"
 #include "publishing/publish_folder.h"
+#include "publishing/publishing_text.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -18,12 +19,10 @@
 namespace vireth {
 namespace {
 
+using publishing::PublishingText;
+
 const QString kServerAlert = QStringLiteral("web-server");
 const QString kFolderAlert = QStringLiteral("publish-folder");
-
-QString Caption(const char *text) {
-    return QCoreApplication::translate("Publishing", text);
-}
 
 std::optional<int> NumberIn(const QString &text) {
     QString digits = text.trimmed();
@@ -50,26 +49,33 @@ publishing::CurrentCompetitor PanelOf(const TForm1 &form) {
 } // namespace
 
 void SetPublishingCaptions(TForm1 &form) {
-    const auto set = [](QWidget *w, const char *hint) {
-        w->setToolTip(Caption(hint));
+    const auto set = [](QWidget *w, const QString &hint) {
+        w->setToolTip(hint);
         w->setProperty("translationContext", QStringLiteral("Publishing"));
     };
-    form.ClassTitleL->setText(Caption("Class Title:"));
-    set(form.ClassTitleL, "Title of the class on the results pages; empty: the file name of the list");
-    set(form.ClassTitleE, "Title of the class on the results pages; empty: the file name of the list");
-    form.LiveResultsGB->setTitle(Caption("Live Results"));
-    set(form.LiveResultsGB, "The results for the arena, the video and the spectators' phones");
-    form.WebServerCB->setText(Caption("Web Server"));
-    set(form.WebServerCB, "Serves the live results page, the scoreboard overlay and the data feeds");
-    form.WebPortL->setText(Caption("Port:"));
-    set(form.WebPortL, "Port of the web server");
-    set(form.WebPortE, "Port of the web server");
-    form.WebLocalOnlyCB->setText(Caption("Web Local Only"));
+    form.ClassTitleL->setText(PublishingText("Class Title:"));
+    set(form.ClassTitleL,
+        PublishingText("Title of the class on the results pages; empty: the file name of the list"));
+    set(form.ClassTitleE,
+        PublishingText("Title of the class on the results pages; empty: the file name of the list"));
+    form.LiveResultsGB->setTitle(PublishingText("Live Results"));
+    set(form.LiveResultsGB,
+        PublishingText("The results for the arena, the video and the spectators' phones"));
+    form.WebServerCB->setText(PublishingText("Web Server"));
+    set(form.WebServerCB,
+        PublishingText("Serves the live results page, the scoreboard overlay and the data feeds"));
+    form.WebPortL->setText(PublishingText("Port:"));
+    set(form.WebPortL, PublishingText("Port of the web server"));
+    set(form.WebPortE, PublishingText("Port of the web server"));
+    form.WebLocalOnlyCB->setText(PublishingText("Web Local Only"));
     set(form.WebLocalOnlyCB,
-        "Only this computer reaches the web server; off: the whole local network (arena PCs, phones)");
-    form.PublishFolderL->setText(Caption("Publish Folder:"));
-    set(form.PublishFolderL, "Folder the results pages and feeds are written into; empty: off");
-    set(form.PublishFolderE, "Folder the results pages and feeds are written into; empty: off");
+        PublishingText(
+            "Only this computer reaches the web server; off: the whole local network (arena PCs, phones)"));
+    form.PublishFolderL->setText(PublishingText("Publish Folder:"));
+    set(form.PublishFolderL,
+        PublishingText("Folder the results pages and feeds are written into; empty: off"));
+    set(form.PublishFolderE,
+        PublishingText("Folder the results pages and feeds are written into; empty: off"));
 }
 
 ResultsPublishing::ResultsPublishing(TForm1 &form) : QObject(&form), FForm(form) {
@@ -141,7 +147,7 @@ void ResultsPublishing::ApplySettings() {
             if (FServer)
                 FServer->Stop();
             if (on)
-                FForm.AddLogLine(Caption("Live results: no valid web port"));
+                FForm.AddLogLine(PublishingText("Live results: no valid web port"));
         } else {
             Server().Start(static_cast<quint16>(port), localOnly);
         }
@@ -153,7 +159,7 @@ void ResultsPublishing::ApplySettings() {
         if (FFolder || !folder.isEmpty())
             Folder().SetFolder(folder);
         if (!folder.isEmpty())
-            FForm.AddLogLine(Caption("Publish folder: %1").arg(QDir::toNativeSeparators(folder)));
+            FForm.AddLogLine(PublishingText("Publish folder: %1").arg(QDir::toNativeSeparators(folder)));
     }
 }
 
@@ -161,7 +167,7 @@ void ResultsPublishing::ServerListening(quint16 port) {
     FServerFailure.clear();
     FForm.Alerts->ClearAlert(kServerAlert);
     FForm.AddLogLine(
-        Caption("Live results at http://%1:%2/")
+        PublishingText("Live results at http://%1:%2/")
             .arg(FForm.WebLocalOnlyCB->isChecked() ? QStringLiteral("127.0.0.1") : QHostInfo::localHostName())
             .arg(port));
 }
@@ -169,7 +175,7 @@ void ResultsPublishing::ServerListening(quint16 port) {
 void ResultsPublishing::ServerFailed(const QString &reason) {
     if (FServerSetting.isEmpty())
         return; // a report of a start since replaced
-    const QString text = Caption("Live results: port %1 cannot be used (%2); trying again")
+    const QString text = PublishingText("Live results: port %1 cannot be used (%2); trying again")
                              .arg(FForm.WebPortE->text(), reason);
     // The server tries again every few seconds: the log hears of each new reason once.
     if (reason != FServerFailure)
@@ -179,14 +185,14 @@ void ResultsPublishing::ServerFailed(const QString &reason) {
 }
 
 void ResultsPublishing::FolderFailed(const QString &reason) {
-    const QString text = Caption("Publish folder cannot be written (%1); trying again").arg(reason);
+    const QString text = PublishingText("Publish folder cannot be written (%1); trying again").arg(reason);
     FForm.AddLogLine(text);
     FForm.Alerts->SetAlert(kFolderAlert, text);
 }
 
 void ResultsPublishing::FolderRecovered() {
     FForm.Alerts->ClearAlert(kFolderAlert);
-    FForm.AddLogLine(Caption("Publish folder written again"));
+    FForm.AddLogLine(PublishingText("Publish folder written again"));
 }
 
 } // namespace vireth

@@ -1,14 +1,12 @@
 #include "publishing/static_results_page.h"
 
+#include "publishing/publishing_text.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 
 namespace vireth::publishing {
 namespace {
-
-QString Caption(const char *text) {
-    return QCoreApplication::translate("Publishing", text).toHtmlEscaped();
-}
 
 QString Cell(const QString &text, const char *cls = nullptr) {
     return cls ? QStringLiteral("<td class=\"%1\">%2</td>").arg(QLatin1String(cls), text.toHtmlEscaped())
@@ -18,7 +16,8 @@ QString Cell(const QString &text, const char *cls = nullptr) {
 } // namespace
 
 QByteArray StaticResultsPage(const ResultsSnapshot &s) {
-    const QString title = s.title.isEmpty() ? Caption("Results") : s.title.toHtmlEscaped();
+    const QString title =
+        s.title.isEmpty() ? PublishingText("Results").toHtmlEscaped() : s.title.toHtmlEscaped();
     QString html;
     html.reserve(256 + int(s.competitors.size()) * 200);
     html +=
@@ -35,26 +34,31 @@ QByteArray StaticResultsPage(const ResultsSnapshot &s) {
             "th,td{padding:.35rem .5rem;text-align:left;border-bottom:1px solid #e1e4e8}\n"
             "th{background:#e8ebef}.num{text-align:right}\n"
             "</style></head><body>\n<header><h1>%1</h1><div>%2 %3</div></header>\n<main>\n")
-            .arg(title, Caption("Updated"),
+            .arg(title, PublishingText("Updated").toHtmlEscaped(),
                  QLocale().toString(s.updated, QLocale::ShortFormat).toHtmlEscaped());
     const CurrentCompetitor &c = s.current;
     if (c.startNumber) {
         html += QStringLiteral("<div class=\"current\">%1 <b>%2</b> %3 – %4 &nbsp; %5 &nbsp; %6")
-                    .arg(Caption("On course:"), QString::number(*c.startNumber), c.rider.toHtmlEscaped(),
-                         c.horse.toHtmlEscaped(), c.timeText.toHtmlEscaped(), c.pointsText.toHtmlEscaped());
+                    .arg(PublishingText("On course:").toHtmlEscaped(), QString::number(*c.startNumber),
+                         c.rider.toHtmlEscaped(), c.horse.toHtmlEscaped(), c.timeText.toHtmlEscaped(),
+                         c.pointsText.toHtmlEscaped());
         if (c.finished && c.rank)
-            html += QStringLiteral(" &nbsp; %1 %2.").arg(Caption("Rank"), QString::number(*c.rank));
+            html += QStringLiteral(" &nbsp; %1 %2.")
+                        .arg(PublishingText("Rank").toHtmlEscaped(), QString::number(*c.rank));
         html += QStringLiteral("</div>\n");
     }
     html += QStringLiteral("<table><thead><tr><th class=\"num\">%1</th><th class=\"num\">%2</th><th>%3</th>"
                            "<th>%4</th>")
-                .arg(Caption("Rank"), Caption("No."), Caption("Rider"), Caption("Horse"));
+                .arg(PublishingText("Rank").toHtmlEscaped(), PublishingText("No.").toHtmlEscaped(),
+                     PublishingText("Rider").toHtmlEscaped(), PublishingText("Horse").toHtmlEscaped());
     if (s.twoPhases)
         html += QStringLiteral("<th class=\"num\">%1</th><th class=\"num\">%2</th>")
-                    .arg(Caption("Phase 1 Points"), Caption("Phase 1 Time"));
+                    .arg(PublishingText("Phase 1 Points").toHtmlEscaped(),
+                         PublishingText("Phase 1 Time").toHtmlEscaped());
     html +=
         QStringLiteral("<th class=\"num\">%1</th><th class=\"num\">%2</th><th>%3</th></tr></thead><tbody>\n")
-            .arg(Caption("Points"), Caption("Time"), Caption("State"));
+            .arg(PublishingText("Points").toHtmlEscaped(), PublishingText("Time").toHtmlEscaped(),
+                 PublishingText("State").toHtmlEscaped());
     for (const CompetitorResult &r : s.competitors) {
         html += QStringLiteral("<tr>");
         html += Cell(r.rank ? QString::number(*r.rank) + QLatin1Char('.') : QString(), "num");
