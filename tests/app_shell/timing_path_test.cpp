@@ -11,6 +11,7 @@
 #include "app_shell/results_window.h"
 #include "app_shell/screen_hold.h"
 #include "app_shell/sheet_grid.h"
+#include "board_lines.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "results_sheet/competitor_state.h"
@@ -39,6 +40,7 @@
 namespace key = vireth::settings;
 using vireth::test::PumpFor;
 using vireth::test::WaitFor;
+using namespace vireth::test::board;
 
 namespace {
 
@@ -53,28 +55,6 @@ int PointsOf(int k) {
     return (k % 3) * 4;
 }
 
-// The board's clock text of a time in seconds: "00:01:05.230".
-QByteArray Clock(double seconds) {
-    const int hundredths = int(seconds * 100 + 0.5);
-    const int s = hundredths / 100;
-    return QStringLiteral("%1:%2:%3.%40")
-        .arg(s / 3600, 2, 10, QLatin1Char('0'))
-        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(s % 60, 2, 10, QLatin1Char('0'))
-        .arg(hundredths % 100, 2, 10, QLatin1Char('0'))
-        .toLatin1();
-}
-QByteArray StartLine(int bib, int place) {
-    return "A" + QByteArray::number(bib).rightJustified(3, '0') + "     00:00:00.000" +
-           QByteArray::number(place).rightJustified(2, ' ') + "\r";
-}
-QByteArray RunningLine(double seconds) {
-    return "   .    " + Clock(seconds) + "  \r";
-}
-QByteArray FinishLine(double seconds, int points) {
-    const QByteArray p = QByteArray::number(points).rightJustified(2, ' ');
-    return " " + p + "C    " + Clock(seconds) + "00\r";
-}
 // One competitor's round as the board repeats it: named, running, ranked, the finish three times.
 QList<QByteArray> Round(int bib) {
     QList<QByteArray> lines{StartLine(bib, 0)};

@@ -3,6 +3,7 @@
 // at the end the page, the overlay, the JSON feed and the publish folder hold the ranking the saved list
 // holds. A publish folder that cannot be written leaves the class unharmed.
 
+#include "support_saved_list.h"
 #include "support_show.h"
 
 #include "spreadsheet/f1_book.h"
@@ -13,7 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,8 +22,6 @@
 
 namespace vireth::e2e {
 namespace {
-
-constexpr int kPoints = 10, kTime = 11, kState = 12, kRank = 6;
 
 const char *const kScenario = R"(interval 30
 start 1 rank 0
@@ -59,53 +57,6 @@ pause 800
 start 7 rank 0
 run 0 1 step 0.5
 )";
-
-quint16 FreePort() {
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
-QJsonDocument ReadJson(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()) : QJsonDocument();
-}
-
-// The saved list's competitors in row order: (start number, rank or 0, time or -1, points, state).
-struct SavedRow {
-    int number, rank;
-    double time, points;
-    QString state;
-};
-
-QList<SavedRow> SavedRows(const ShowResult &show) {
-    QList<SavedRow> rows;
-    for (int row = 2; row <= show.lastRow(); ++row) {
-        if (show.empty(row, 1))
-            continue;
-        rows.append({int(show.number(row, 1)), show.empty(row, kRank) ? 0 : int(show.number(row, kRank)),
-                     show.empty(row, kTime) ? -1 : show.number(row, kTime), show.number(row, kPoints),
-                     show.text(row, kState)});
-    }
-    return rows;
-}
-
-// A results feed (the server's or the publish folder's) against the saved list, row for row.
-void FeedMatchesTheList(const QJsonArray &feed, const QList<SavedRow> &saved) {
-    ASSERT_EQ(feed.size(), saved.size());
-    for (int i = 0; i < saved.size(); ++i) {
-        const QJsonObject c = feed[i].toObject();
-        SCOPED_TRACE(QStringLiteral("row %1").arg(i + 2).toStdString());
-        EXPECT_EQ(c["startNumber"].toInt(), saved[i].number);
-        EXPECT_EQ(c["rank"].isNull() ? 0 : c["rank"].toInt(), saved[i].rank);
-        if (saved[i].time < 0) {
-            EXPECT_TRUE(c["time"].isNull());
-        } else {
-            EXPECT_DOUBLE_EQ(c["time"].toDouble(), saved[i].time);
-            EXPECT_DOUBLE_EQ(c["points"].toDouble(), saved[i].points);
-        }
-        EXPECT_EQ(c["state"].toString(), saved[i].state);
-    }
-}
 
 TEST(LiveResultsShow, PagesFeedsAndFolderFollowTheClass) {
     QTemporaryDir root;
