@@ -26,6 +26,21 @@ const QColor Background(0, 0, 0);
 const QColor Text(255, 255, 255);
 const QColor Highlight(255, 214, 0); // number, time and ranks: the figures the stands look for
 
+} // namespace
+
+QString ArenaFigure(const QString &panelText) {
+    // The panel shows the board's figures as the board sends them, padded with zeros or spaces
+    // ("000056.33", " 4.00"); the stands read "56.33" and "4.00", as the live page shows them.
+    QString figure = panelText.trimmed();
+    qsizetype zeros = 0;
+    while (zeros + 1 < figure.size() && figure.at(zeros) == QLatin1Char('0') &&
+           figure.at(zeros + 1).isDigit())
+        ++zeros;
+    return figure.mid(zeros);
+}
+
+namespace {
+
 QLabel *MakeLabel(QWidget *parent, const char *name, bool names, const QColor &colour, Qt::Alignment align) {
     QLabel *l = names ? new ElidingLabel(parent) : new QLabel(parent);
     l->setObjectName(QLatin1String(name));
@@ -143,13 +158,15 @@ void ArenaScreen::Refresh() {
     NumberL->setText(current.startNumber ? QString::number(*current.startNumber) : QString());
     RiderL->setText(current.rider);
     HorseL->setText(current.horse);
-    TimeL->setText(current.timeText);
-    FaultsL->setText(current.pointsText.isEmpty() ? QString()
-                                                  : PublishingText("Faults %1").arg(current.pointsText));
-    RankL->setText(current.finished && current.rank ? PublishingText("Rank %1").arg(*current.rank) : QString());
+    TimeL->setText(ArenaFigure(current.timeText));
+    const QString faults = ArenaFigure(current.pointsText);
+    FaultsL->setText(faults.isEmpty() ? QString() : PublishingText("Faults %1").arg(faults));
+    RankL->setText(current.finished && current.rank ? PublishingText("Rank %1").arg(*current.rank)
+                                                    : QString());
 
     const QVector<vireth::publishing::CompetitorResult> top =
-        FSnapshot ? vireth::publishing::TopResults(*FSnapshot, FTop) : QVector<vireth::publishing::CompetitorResult>();
+        FSnapshot ? vireth::publishing::TopResults(*FSnapshot, FTop)
+                  : QVector<vireth::publishing::CompetitorResult>();
     for (int i = 0; i < TopLabels.size(); ++i) {
         const auto &row = TopLabels[i];
         if (i < top.size()) {

@@ -16,8 +16,11 @@
 
 class QLabel;
 
-
 namespace vireth {
+
+// A time or points text of the panel as the arena shows it: without the zeros or spaces the board pads
+// its figures with ("000056.33" reads "56.33", "00.00" reads "0.00").
+QString ArenaFigure(const QString &panelText);
 
 class ArenaScreen : public QWidget {
     Q_OBJECT

@@ -3,14 +3,14 @@
 // best N of the ranking; it follows every snapshot the window publishes, chooses and keeps its screen,
 // leaves a screen that goes away, and closing it changes nothing else.
 
+#include "../publishing/snapshot_builders.h"
+#include "../spreadsheet/locale_scope.h"
 #include "app_shell/Unit1.h"
 #include "app_shell/arena_screen.h"
 #include "app_shell/settings_store.h"
 #include "platform/message_box.h"
 #include "publishing/results_feed.h"
 #include "shell_test_support.h"
-#include "../publishing/snapshot_builders.h"
-#include "../spreadsheet/locale_scope.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -36,12 +36,12 @@ SnapshotPtr ShowClass(bool finished) {
     const LocaleScope locale(pointLocale());
     auto s = std::make_shared<ResultsSnapshot>();
     s->title = QStringLiteral("Grand Prix");
-    const char *riders[] = {"Søren Ågård-Nielsen", "Chloé Dubois",       "Sophie O'Brien",  "Marco Bellini",
-                            "Lukas Hofer",         "Eva Novaková",       "Thomas Brunner",  "Anna Bergström",
-                            "Inès García López",   "Björn Lindqvist",    "Léa Durand",      "Paul Janssen"};
-    const char *horses[] = {"Balou du Rouet", "Éclair de Hus", "Lord Z",     "Stakkato Gold", "Calvados",
-                            "Graf Grannus",   "Cornflake",     "Quintana",   "Larissa",       "Zoë van 't Hof",
-                            "Célestine",      "Nabucco"};
+    const char *riders[] = {"Søren Ågård-Nielsen", "Chloé Dubois",    "Sophie O'Brien", "Marco Bellini",
+                            "Lukas Hofer",         "Eva Novaková",    "Thomas Brunner", "Anna Bergström",
+                            "Inès García López",   "Björn Lindqvist", "Léa Durand",     "Paul Janssen"};
+    const char *horses[] = {"Balou du Rouet", "Éclair de Hus",  "Lord Z",    "Stakkato Gold",
+                            "Calvados",       "Graf Grannus",   "Cornflake", "Quintana",
+                            "Larissa",        "Zoë van 't Hof", "Célestine", "Nabucco"};
     for (int i = 0; i < 12; ++i) {
         // Ranks 12..1 down the rows: the best stand last in the sheet.
         const std::optional<int> rank = i == 5 ? std::nullopt : std::optional<int>(12 - i);
@@ -77,7 +77,8 @@ TEST_F(Arena, EverythingStandsWholeAndReadableAtTheArenaScreensSizes) {
         Settle();
         ASSERT_EQ(arena.size(), c.size);
 
-        QList<QLabel *> shown = {arena.NumberL, arena.RiderL, arena.HorseL, arena.TimeL, arena.FaultsL, arena.RankL};
+        QList<QLabel *> shown = {arena.NumberL, arena.RiderL,  arena.HorseL,
+                                 arena.TimeL,   arena.FaultsL, arena.RankL};
         ASSERT_EQ(arena.TopLabels.size(), c.top);
         for (const auto &row : arena.TopLabels)
             for (QLabel *l : row)
@@ -103,6 +104,26 @@ TEST_F(Arena, EverythingStandsWholeAndReadableAtTheArenaScreensSizes) {
     }
 }
 
+TEST(ArenaFigure, DropsTheBoardsPaddingAndKeepsTheFigure) {
+    const struct {
+        const char *panel;
+        const char *shown;
+    } cases[] = {
+        {"000056.33", "56.33"},
+        {"000105.23", "105.23"},
+        {"  56,33", "56,33"},
+        {"000000.00", "0.00"},
+        {" 4.00", "4.00"},
+        {"00.00", "0.00"},
+        {"12.25", "12.25"},
+        {"", ""},
+        {"0", "0"},
+        {"???,??", "???,??"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(vireth::ArenaFigure(QString::fromLatin1(c.panel)), QString::fromLatin1(c.shown)) << c.panel;
+}
+
 TEST_F(Arena, ShowsTheCompetitorOnCourseAndTheBestInRankOrder) {
     ArenaScreen arena;
     arena.SetTop(5);
@@ -113,10 +134,12 @@ TEST_F(Arena, ShowsTheCompetitorOnCourseAndTheBestInRankOrder) {
         EXPECT_EQ(arena.NumberL->text(), QStringLiteral("1234"));
         EXPECT_EQ(arena.RiderL->text(), QString::fromUtf8("Søren Ågård-Nielsen"));
         EXPECT_EQ(arena.HorseL->text(), QStringLiteral("Balou du Rouet"));
-        EXPECT_EQ(arena.TimeL->text(), QStringLiteral("000056.33"));
+        // The board pads its time with zeros; the stands read the figure.
+        EXPECT_EQ(arena.TimeL->text(), QStringLiteral("56.33"));
         EXPECT_TRUE(arena.FaultsL->text().contains(QStringLiteral("12.25")));
         // The rank only once the finish is written.
-        EXPECT_EQ(arena.RankL->text().contains(QLatin1Char('3')), finished) << arena.RankL->text().toStdString();
+        EXPECT_EQ(arena.RankL->text().contains(QLatin1Char('3')), finished)
+            << arena.RankL->text().toStdString();
     }
     // Ranks 1..5 stand in rows 13, 12, 11, 10, 9 of the sheet: start numbers 112, 111, 110, 109, 108.
     const QStringList ranks = {"1.", "2.", "3.", "4.", "5."};
