@@ -1,0 +1,3 @@
+#pragma once
+// See gsf-declarations.h.
+#include "gsf-declarations.h"
