@@ -24,7 +24,9 @@ endif()
 file(COPY ${translations} DESTINATION "${stage}/translations")
 
 # The DLLs the program and the plugins import, and those loaded on first use.
-set(gather python3 "${SOURCE_DIR}/packaging/windows/gather_runtime.py" --dest "${stage}")
+# Debian's own Python, which python3-pefile is installed for (another python3 may come first on the PATH).
+find_program(system_python python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+set(gather "${system_python}" "${SOURCE_DIR}/packaging/windows/gather_runtime.py" --dest "${stage}")
 foreach(dir ${DLL_DIRS})
     list(APPEND gather --search "${dir}")
 endforeach()
