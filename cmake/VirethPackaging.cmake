@@ -21,7 +21,7 @@ if(TARGET torvalo-vireth)
 endif()
 
 file(GLOB vireth_language_files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/lang/*.lng")
-install(FILES ${vireth_language_files} DESTINATION "${VIRETH_APP_DIR}")
+install(FILES ${vireth_language_files} ${VIRETH_QT_TRANSLATIONS} DESTINATION "${VIRETH_APP_DIR}")
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/torvalo-vireth.desktop" DESTINATION share/applications)
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/torvalo-vireth.svg" DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION share/doc/torvalo-vireth)
@@ -40,16 +40,14 @@ set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "misc")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The libraries the program loads the first time a list needs them (libgsf, libzip) are not among those
-# it links, which are all the dependencies found from the program show: they are named here, each by the
-# Debian package that holds it.
+# The library the program loads the first time a list needs it (libzip) is not among those it links,
+# which are all the dependencies found from the program show: it is named here, by the Debian package
+# that holds it.
 set(vireth_loaded_on_use)
-foreach(module GSF LIBZIP)
-    vireth_runtime_library_package(${module} package)
-    if(package)
-        list(APPEND vireth_loaded_on_use "${package}")
-    endif()
-endforeach()
+vireth_runtime_library_package(LIBZIP package)
+if(package)
+    list(APPEND vireth_loaded_on_use "${package}")
+endif()
 list(JOIN vireth_loaded_on_use ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://torvalo.invalid/vireth")
 set(CPACK_STRIP_FILES ON)

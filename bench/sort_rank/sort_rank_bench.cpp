@@ -5,6 +5,7 @@
 #include "platform/message_box.h"
 #include "results_sheet/data_file.h"
 #include "results_sheet/sort_and_rank.h"
+#include "results_sheet/start_list_check.h"
 #include "spreadsheet/f1_book.h"
 
 #include <QTemporaryDir>
@@ -65,6 +66,18 @@ void BM_SortAndRank1000(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_SortAndRank1000)->Unit(benchmark::kMillisecond);
+
+// The look at the list that follows every sort of the window: doubled start numbers, rows left out.
+void BM_CheckStartList1000(benchmark::State &state) {
+    TF1Book book;
+    FillStartList(book, 1);
+    const ColumnLayout layout;
+    for (auto _ : state) {
+        const StartListCheck check = CheckStartList(book, layout.startNumber);
+        benchmark::DoNotOptimize(check.duplicates.size());
+    }
+}
+BENCHMARK(BM_CheckStartList1000)->Unit(benchmark::kMillisecond);
 
 void BM_SaveStartList1000(benchmark::State &state) {
     QTemporaryDir dir;

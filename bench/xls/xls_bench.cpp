@@ -5,6 +5,7 @@
 // shared make_startlists.py) to time reading those exact files as well.
 
 #include "spreadsheet/workbook.h"
+#include "spreadsheet/xls/ole_container.h"
 #include "spreadsheet/xls/xls_reader.h"
 #include "spreadsheet/xls/xls_writer.h"
 
@@ -126,6 +127,19 @@ void BM_ReadStartList(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_ReadStartList)->Arg(1000)->Arg(65000)->Unit(benchmark::kMillisecond);
+
+// Finding the workbook stream in the OLE2 container alone: a list of 65,000 competitors (its stream in
+// sectors of its own, read in place) and one of a few (its stream in the mini-stream).
+void BM_LocateWorkbookStream(benchmark::State &state) {
+    const QByteArray &file = startListFile(int(state.range(0)));
+    for (auto _ : state) {
+        const xls::StreamLocation s = xls::locateWorkbookStream(file);
+        if (!s.ok)
+            state.SkipWithError("no stream found");
+        benchmark::DoNotOptimize(s.stream.data());
+    }
+}
+BENCHMARK(BM_LocateWorkbookStream)->Arg(3)->Arg(65000)->Unit(benchmark::kMicrosecond);
 
 // Reads the files the Python generator made, when their folder is given.
 void BM_ReadGeneratedFile(benchmark::State &state) {

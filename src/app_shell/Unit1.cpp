@@ -21,10 +21,14 @@
 #include "app_shell/settings_store.h"
 #include "app_shell/sheet_grid.h"
 #include "app_shell/shortcut_keys.h"
+#include "app_shell/timer_network_fields.h"
 #include "app_shell/timing_event_window.h"
 #include "app_shell/window_placement.h"
 #include "platform/memory_hints.h"
 #include "platform/message_box.h"
+#include "publishing/result_list_pdf_worker.h"
+#include "publishing/result_list_print.h"
+#include "publishing/results_feed.h"
 #include "timing_link/timing_journal.h"
 
 #include <QApplication>
@@ -86,8 +90,11 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     FPlacement = new vireth::WindowPlacement(this);
     CreateControls();
     Finish = new vireth::FinishActions(*this);
+    Results = new vireth::publishing::ResultsFeed(this);
+    PdfWriter = new vireth::publishing::ResultListPdfWorker(this);
     FPortRecovery = new vireth::PortRecovery([this](const QString &line) { AddLogLine(line); },
                                              [this](const QString &text) { SetPortAlert(text); }, this);
+    FNetworkFields = new vireth::TimerNetworkFields(SettingsSheet);
     ConnectHandlers();
     // The watchdog runs from the moment the window exists: with no line at all it fires after 500 ms.
     DataTimeout->start();
@@ -116,12 +123,21 @@ void TForm1::ConnectHandlers() {
         ports->OnDropDown = [this] {
             QStringList present;
             vireth::EnumComDevices(present);
-            vireth::RefreshPortList(*ZIVCB, MessageTexts[msg::None], present);
+            vireth::RefreshPortList(*ZIVCB, MessageTexts[msg::None], present, vireth::NetworkEntry);
         };
     }
+    FNetworkFields->OnChanged = [this] {
+        if (TimerNetworkChosen())
+            ZIVCBChange(FNetworkFields);
+    };
     connect(ZIVBD, &QComboBox::activated, this, [this] { ZIVBDChange(ZIVBD); });
     connect(SaveAutomatic, &QCheckBox::clicked, this, [this] { SaveAutomaticClick(SaveAutomatic); });
     connect(AutoSortCB, &QCheckBox::clicked, this, [this] { AutoSortCBClick(AutoSortCB); });
+    connect(PrintResults, &QPushButton::clicked, this, [this] { PrintResultsClick(PrintResults); });
+    connect(SavePdf, &QPushButton::clicked, this, [this] { SavePdfClick(SavePdf); });
+    connect(PdfAutomatic, &QCheckBox::clicked, this, [this] { PdfAutomaticClick(PdfAutomatic); });
+    connect(ArenaScreenB, &QPushButton::clicked, this, [this] { ArenaScreenBClick(ArenaScreenB); });
+    connect(PdfWriter, &vireth::publishing::ResultListPdfWorker::Written, this, &TForm1::PdfWritten);
     connect(OpenFile, &QPushButton::clicked, this, [this] { OpenFileClick(OpenFile); });
     connect(SaveFile, &QPushButton::clicked, this, [this] { SaveFileClick(SaveFile); });
     connect(SortDataB, &QPushButton::clicked, this, [this] { SortDataBClick(SortDataB); });
@@ -187,7 +203,17 @@ void TForm1::AddLogLines(const QStringList &lines) {
     if (!FActivityLog)
         FActivityLog = std::make_unique<vireth::LiveLogFile>(
             vireth::LogFilePath(GetUserDocumentsDir(), vireth::ActivityLogFileName));
-    FActivityLog->Append(lines);
+    if (!FActivityLog->Append(lines))
+        ShowLogFileFailure(*FActivityLog, QStringLiteral("Activity log"));
+}
+
+void TForm1::ShowLogFileFailure(const vireth::LiveLogFile &log, const QString &name) {
+    // A failed log file stays failed for this run; its lines are on screen and written from there at the
+    // close. Said once, where the operator looks.
+    const QString key = QStringLiteral("log ") + name;
+    if (Alerts && !Alerts->HasAlert(key))
+        Alerts->SetAlert(key, QStringLiteral("%1 not written: %2 (%3)")
+                                  .arg(name, QDir::toNativeSeparators(log.Path()), log.ErrorText()));
 }
 
 void TForm1::AddZivLogLine(const QString &line) {
@@ -197,7 +223,8 @@ void TForm1::AddZivLogLine(const QString &line) {
     if (!FZivLog)
         FZivLog = std::make_unique<vireth::LiveLogFile>(
             vireth::LogFilePath(GetUserDocumentsDir(), vireth::ZivLogFileName));
-    FZivLog->Append(line);
+    if (!FZivLog->Append(line))
+        ShowLogFileFailure(*FZivLog, QStringLiteral("Display-board log"));
 }
 
 QStringList TForm1::MemoLines(const QPlainTextEdit *memo) {
@@ -248,9 +275,13 @@ void TForm1::OpenJournal() {
         return;
     Journal = std::make_unique<vireth::TimingJournal>(GetUserDocumentsDir());
     connect(Journal.get(), &vireth::TimingJournal::writeFailed, this, [this](const QString &reason) {
-        AddLogLine(QStringLiteral("Journal not written: %1 (%2)")
-                       .arg(QDir::toNativeSeparators(Journal->FilePath()), reason));
+        ReportJournalFailure(QStringLiteral("Journal not written: %1 (%2)")
+                                 .arg(QDir::toNativeSeparators(Journal->FilePath()), reason));
     });
+    connect(Journal.get(), &vireth::TimingJournal::writeResumed, this,
+            [this] { Alerts->ClearAlert(QStringLiteral("journal")); });
+    connect(Journal.get(), &vireth::TimingJournal::reopened, this,
+            [this](const QString &text) { AddLogLine(text); });
     Journal->Open();
     Journal->AppendNote(QStringLiteral("Torvalo Vireth started"));
 }
@@ -267,7 +298,13 @@ void TForm1::LogJournal() {
     if (Journal->IsOpen())
         AddLogLine(QStringLiteral("Journal: ") + path);
     else
-        AddLogLine(QStringLiteral("Journal not written: %1 (%2)").arg(path, Journal->ErrorText()));
+        ReportJournalFailure(QStringLiteral("Journal not written: %1 (%2)").arg(path, Journal->ErrorText()));
+}
+
+void TForm1::ReportJournalFailure(const QString &text) {
+    AddLogLine(text);
+    // Until a write succeeds again: what the board sends meanwhile is in no journal.
+    Alerts->SetAlert(QStringLiteral("journal"), text);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -296,15 +333,25 @@ void TForm1::FormCreate(QObject *Sender) {
     // Qt's own buttons and dialogs speak the language of the file in force.
     const QString languageInForce = QFileInfo::exists(languageFile) ? languageFile : QString();
     vireth::UseQtTranslationFor(languageInForce);
+    TranslatePublishingControls();
     ListStatusL->SetLanguage(vireth::LanguageOfFile(languageInForce));
+    // A box about the language file waits until the start is over: the port and the journal must not
+    // wait for someone to press OK.
+    const auto showWhenStarted = [this](const QString &text, const QString &caption = QString()) {
+        QTimer::singleShot(0, this, [text, caption] {
+            if (caption.isNull())
+                ShowMessage(text);
+            else
+                ShowMessageBox(text, caption, MB_OK);
+        });
+    };
     if (!languageFile.isEmpty()) {
         if (!QFileInfo::exists(languageFile)) {
-            ShowMessageBox(MessageTexts[msg::CouldNotLoadLanguage], MessageTexts[msg::ErrorLoadingLanguage],
-                           MB_OK);
+            showWhenStarted(MessageTexts[msg::CouldNotLoadLanguage], MessageTexts[msg::ErrorLoadingLanguage]);
         } else {
             try {
                 if (vireth::LoadLanguageFile(*this, languageFile) < 0) {
-                    ShowMessage(MessageTexts[msg::WrongLanguageFile]);
+                    showWhenStarted(MessageTexts[msg::WrongLanguageFile]);
                     AddLogLine(MessageTexts[msg::WrongLanguageFile] + QLatin1Char(' ') + languageFile);
                 } else {
                     AddLogLine(MessageTexts[msg::LanguageLoaded] + QLatin1Char(' ') + languageFile);
@@ -312,7 +359,7 @@ void TForm1::FormCreate(QObject *Sender) {
                 }
                 OpenLanguageDlg->FileName = languageFile;
             } catch (const std::exception &) {
-                ShowMessage(MessageTexts[msg::ErrorLoadingLanguage]);
+                showWhenStarted(MessageTexts[msg::ErrorLoadingLanguage]);
             }
         }
     }
@@ -343,10 +390,13 @@ void TForm1::FormCreate(QObject *Sender) {
     ZIVCB->clear();
     ZIVCB->addItem(MessageTexts[msg::None]);
     ZIVCB->addItems(portNames);
+    ZIVCB->addItem(vireth::NetworkEntry);
 
-    // 10. The stored port.
+    // 10. The stored port, or the network link.
     const int32_t comPort = ReadRegistryInteger(key::Key, key::ComPort, 1);
-    if (comPort <= 0) {
+    if (SelectStoredTimerNetwork()) {
+        // The converter's address is in its fields on the settings page; it is connected in step 15.
+    } else if (comPort <= 0) {
         ZIVCB->setCurrentIndex(0);
     } else {
         const int found = ZIVCB->findText(QStringLiteral("COM") + QString::number(comPort), Qt::MatchExactly);
@@ -386,6 +436,7 @@ void TForm1::FormCreate(QObject *Sender) {
         if (TimingPort)
             FPortRecovery->PortLost(*TimingPort, reason);
     };
+    TimingPort->OnLinkOpened = [this](QObject *) { TimerLinkOpened(); };
 
     // 15. Open the selected port.
     ZIVCBChange(Sender);
@@ -399,6 +450,8 @@ void TForm1::FormCreate(QObject *Sender) {
     // 18, 19. Automatic save and sort.
     SaveAutomatic->setChecked(ReadRegistryInteger(key::Key, key::SaveAutomatic, 1) != 0);
     AutoSortCB->setChecked(ReadRegistryInteger(key::Key, key::SortAutomatic, 0) != 0);
+    // The result list's PDF after every save.
+    PdfAutomatic->setChecked(ReadRegistryInteger(key::Key, key::PdfAutomatic, 0) != 0);
 
     // 20. Presetting.
     const int32_t presetting = ReadRegistryInteger(key::Key, key::Presettings, 0);
@@ -500,13 +553,21 @@ void TForm1::ZIVCBChange(QObject *Sender) {
     Q_UNUSED(Sender);
     if (!TimingPort)
         return;
-    // The operator's choice replaces any port the program was waiting for.
+    // The operator's choice replaces any port the program was waiting for (a connection being made too).
     FPortRecovery->Stop();
-    if (TimingPort->ok())
-        TimingPort->ClosePort();
+    TimingPort->ClosePort();
     const int index = ZIVCB->currentIndex();
+    const bool network = TimerNetworkChosen();
+    FNetworkFields->SetShown(network);
+    if (index >= 0)
+        WriteRegistryInteger(key::Key, key::TimerNetwork, network ? 1 : 0);
     if (index <= 0)
         return;
+    if (network) {
+        OpenTimerNetwork();
+        return;
+    }
+    TimingPort->UseSerialPort();
     bool isNumber = false;
     const int port = ZIVCB->itemText(index).mid(3).toInt(&isNumber);
     TimingPort->SetPort(isNumber ? port : 0);
@@ -899,8 +960,11 @@ bool TForm1::SaveByOperator() {
     // An automatic save still on its way must not land after this one.
     Finish->WaitForSaves();
     const auto log = [this](const QString &line) { AddLogLine(line); };
+    QString kept;
     const bool saved = vireth::SaveDataFile(*Data, *SaveDataDlg, GetUserDocumentsDir(),
-                                            vireth::DataFileTextsOf(MessageTexts), log);
+                                            vireth::DataFileTextsOf(MessageTexts), log, &kept);
+    if (!kept.isEmpty())
+        Finish->AlertChangedElsewhere(SaveDataDlg->FileName, kept);
     if (saved) {
         Finish->SaveSucceeded();
         ListSaved(SaveDataDlg->FileName, QDateTime::currentDateTime());
@@ -910,6 +974,10 @@ bool TForm1::SaveByOperator() {
 
 void TForm1::ListSaved(const QString &path, const QDateTime &onDisk) {
     ListStatusL->ListSaved(path, onDisk);
+    // The PDF follows the list on disk, written on a thread of its own: the save returns at once.
+    if (PdfAutomatic->isChecked())
+        PdfWriter->Request(Results->Latest(), vireth::publishing::ResultListPdfPath(path),
+                           vireth::publishing::PdfRequestedBy::Automatic);
 }
 
 void TForm1::ApplyStateClick(QObject *Sender) {
@@ -924,9 +992,14 @@ void TForm1::ApplyStateClick(QObject *Sender) {
     request.saveAutomatic = SaveAutomatic->isChecked();
     // The display-board handler applies the state as the timing port and saves after its sort itself.
     request.byOperator = Sender == nullptr || Sender != TimingPort.get();
-    vireth::ApplyCompetitorState(
+    const bool applied = vireth::ApplyCompetitorState(
         *Data, request, vireth::StateTextsOf(MessageTexts), [this] { SaveFileClick(this); },
         [this](const QString &line) { AddLogLine(line); });
+    // The board's lines cannot tell a state set by hand (nor one other than "OK" at a finish): the
+    // journal keeps it, so that a rebuild applies it again at its place.
+    if (applied && Journal && (request.byOperator || request.state != QLatin1String("OK")))
+        Journal->AppendStateApplied(
+            {vireth::StartNumberFromCaption(request.startNumberCaption), request.state});
     State->setCurrentIndex(State->count() > 0 ? 0 : -1);
 }
 
@@ -946,6 +1019,10 @@ void TForm1::SortDataBClick(QObject *Sender) {
     const TF1Book::ChangeBatch batch(*Data);
     vireth::SortAndRank(*Data, layout, formats, [&lines](const QString &line) { lines << line; });
     vireth::Reselect(*Data, layout.startNumber, selected);
+    // Rows the sort left out (logged by it) and doubled start numbers stay on the alert strip while the
+    // list has them.
+    if (Timing.state().DataLoaded)
+        vireth::ShowStartListCheck(*this, vireth::CheckStartList(*Data, layout.startNumber));
 }
 
 void TForm1::PreSettingsChange(QObject *Sender) {

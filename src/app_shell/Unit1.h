@@ -14,6 +14,7 @@
 #include "timing_link/KXCom.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -34,13 +35,21 @@ class QTimer;
 
 namespace vireth {
 class AlertStrip;
+class ArenaScreen;
 class FinishActions;
 } // namespace vireth
+
+namespace vireth::publishing {
+class ResultsFeed;
+class ResultListPdfWorker;
+enum class PdfRequestedBy;
+} // namespace vireth::publishing
 
 using vireth::TKXComThread;
 
 namespace vireth {
 class PortRecovery;
+class TimerNetworkFields;
 class RunMarker;
 class TimingJournal;
 class ListStatus;
@@ -91,6 +100,11 @@ public:
     QComboBox *State = nullptr;
     QPushButton *ApplyState = nullptr;
     QCheckBox *AppStateAtFinish = nullptr;
+    // The results for everyone else: the printed list, its PDF beside the start list, the arena screen.
+    QPushButton *PrintResults = nullptr;
+    QPushButton *SavePdf = nullptr;
+    QCheckBox *PdfAutomatic = nullptr;
+    QPushButton *ArenaScreenB = nullptr;
     // Which start list is open, when it last reached the disk and whether it changed since (beside the
     // page tabs).
     vireth::ListStatus *ListStatusL = nullptr;
@@ -151,6 +165,13 @@ public:
     vireth::TimingEventProcessor Timing;
     // Sort and save after a finish (wait for an open edit; a failing save is shown and retried).
     vireth::FinishActions *Finish = nullptr;
+    // The class's results after every handled line, for the printed list, the arena screen and whatever
+    // else publishes them; read, never waited for, by the timing path.
+    vireth::publishing::ResultsFeed *Results = nullptr;
+    // Writes the result list's PDF off the timing path.
+    vireth::publishing::ResultListPdfWorker *PdfWriter = nullptr;
+    // The arena screen while it is open (it deletes itself when closed).
+    QPointer<vireth::ArenaScreen> Arena;
     uint16_t LastKeyCode = 0;
 
     // The caption without the version text (design or language file); the shown caption appends it.
@@ -215,6 +236,18 @@ public:
     void ApplyStateClick(QObject *Sender);
     void SortDataBClick(QObject *Sender);
 
+    // ---- Printed list and arena screen
+    void PrintResultsClick(QObject *Sender);
+    void SavePdfClick(QObject *Sender);
+    void PdfAutomaticClick(QObject *Sender);
+    void ArenaScreenBClick(QObject *Sender);
+    // Opens the arena screen on screen `index` (0-based, of QGuiApplication::screens()) and remembers it.
+    void OpenArenaScreen(int index);
+    // A PDF of the list is done (error empty) or failed: the log, and the alert strip or a box.
+    void PdfWritten(const QString &pdfPath, const QString &error, vireth::publishing::PdfRequestedBy by);
+    // The captions of these controls in the language in force (Qt's translation, context "Publishing").
+    void TranslatePublishingControls();
+
     // ---- Column layout
     void PreSettingsChange(QObject *Sender);
     void TwoPhaseCBClick(QObject *Sender);
@@ -259,12 +292,19 @@ private:
     void WriteLogFiles();
     void OpenJournal();
     void LogJournal();
+    void ReportJournalFailure(const QString &text);
+    void ShowLogFileFailure(const vireth::LiveLogFile &log, const QString &name);
     int StoredWindowState() const;
     void FinishCloseWithoutQuestion(int attempts);
     void BecomeUnattended();
     // "Could not open serial port" with the port and the reason: the box's text and the log line.
     QString OpenFailureText(const QString &port, const QString &reason) const;
     QString OpenFailureLine(const QString &port, const QString &reason) const;
+    // The timer over the network (timer_network_window.cpp).
+    bool TimerNetworkChosen() const;
+    bool SelectStoredTimerNetwork();
+    void OpenTimerNetwork();
+    void TimerLinkOpened();
 
     // While the program ends unattended, message boxes answer at once (OK, or No to a question) and
     // their texts go to the activity log instead of waiting for a person.
@@ -277,6 +317,8 @@ private:
     int FLogHolds = 0;
     QStringList FHeldLogLines;
     vireth::PortRecovery *FPortRecovery = nullptr;
+    // The converter's host and TCP port on the settings page (timer_network_window.cpp).
+    vireth::TimerNetworkFields *FNetworkFields = nullptr;
     // The system's serial ports, listed while the window builds its controls (taken by the start).
     std::future<QStringList> FPortNamesAtStart;
     // The image readers loaded in the background for the first paint (image_readers_warmup.h).

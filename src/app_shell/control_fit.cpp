@@ -98,6 +98,18 @@ void FitControlTexts(TForm1 &f) {
     for (QWidget *w : rightRow)
         w->setGeometry(placed[i].left, w->y(), placed[i].width, w->height()), ++i;
 
+    // The row above it: the printed list and the arena screen, all from the left.
+    QWidget *const publishingRow[] = {f.PrintResults, f.SavePdf, f.PdfAutomatic, f.ArenaScreenB};
+    std::vector<RowSpan> publishing;
+    for (QWidget *w : publishingRow) {
+        const QRect d = Designed(w, dw);
+        publishing.push_back({d.left(), d.width(), NeededWidth(w)});
+    }
+    const std::vector<RowSpan> placedAbove = FitRow(publishing, {}, f.MainSheet->width(), 4);
+    i = 0;
+    for (QWidget *w : publishingRow)
+        w->setGeometry(placedAbove[i].left, w->y(), placedAbove[i].width, w->height()), ++i;
+
     // Everywhere else a caption grows to the right (to the left when anchored on the right only).
     const auto fitOne = [](QWidget *w, int parentDw) {
         const QRect d = Designed(w, parentDw);

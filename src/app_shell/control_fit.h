@@ -1,7 +1,7 @@
 #pragma once
 // Captions of buttons, check boxes and labels are shown whole in every language: a control whose text
-// is wider than its designed room grows, and the controls beside it in the bottom row of the main page
-// make way.
+// is wider than its designed room grows, and the controls beside it in the two bottom rows of the main
+// page make way.
 
 #include <vector>
 

@@ -142,6 +142,10 @@ void FinishActions::SaveReported(const SaveOutcome &outcome) {
 }
 
 void FinishActions::outcomeReported(const SaveOutcome &outcome) {
+    if (!outcome.keptChanged.isEmpty()) {
+        FForm.AddLogLine(ChangedElsewhereText(outcome.path, outcome.keptChanged));
+        AlertChangedElsewhere(outcome.path, outcome.keptChanged);
+    }
     if (outcome.purpose == CopyBesideLogs) {
         copyReported(outcome.ok, outcome.reason);
         return;
@@ -199,6 +203,10 @@ void FinishActions::copyReported(bool written, const QString &reason) {
     FForm.Alerts->SetAlert(AlertKey, alert);
 }
 
+void FinishActions::AlertChangedElsewhere(const QString &list, const QString &copy) {
+    FForm.Alerts->SetAlert(ChangedElsewhereKey, ChangedElsewhereText(list, copy));
+}
+
 void FinishActions::SaveSucceeded() {
     FFailing = false;
     FLastReason.clear();
@@ -233,7 +241,13 @@ bool FinishActions::SaveUnattended() {
     if (!target.isEmpty()) {
         FForm.AddLogLine(QStringLiteral("Saving changed data before closing: ") +
                          QDir::toNativeSeparators(target));
-        if (WriteStartList(*FForm.Data, target, &reason)) {
+        QString kept;
+        const bool written = WriteStartList(*FForm.Data, target, &reason, &kept);
+        if (!kept.isEmpty()) {
+            FForm.AddLogLine(ChangedElsewhereText(target, kept));
+            AlertChangedElsewhere(target, kept);
+        }
+        if (written) {
             FForm.Data->SetModified(false);
             FForm.AddLogLine(texts.fileSaved + QLatin1Char(' ') + target);
             FForm.ListSaved(target, QDateTime::currentDateTime());

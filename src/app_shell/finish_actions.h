@@ -9,8 +9,10 @@
 //     file is on disk, and the mark is cleared only if nothing changed since the bytes were taken; the grid
 //     and the log memo repaint once it is there too (screen_hold.h), and the journal is synced then;
 //   - a save that fails opens no box: the main page's alert strip shows the reason and the file name until
-//     a save succeeds, the sheet stays modified, the save is retried on a timer and after every later
-//     finish, and each time a copy of the results is written beside the logs, named after the list.
+//     a save succeeded, the sheet stays modified, the save is retried on a timer and after every later
+//     finish, and each time a copy of the results is written beside the logs, named after the list;
+//   - a save that found the list changed by another program, and kept that version beside it first,
+//     says so in the log and on the alert strip.
 // "Save File" pressed by the operator goes through the operator's save (data_file.h) with its boxes.
 
 #include "app_shell/screen_hold.h"
@@ -36,6 +38,9 @@ public:
     static constexpr int RetryMs = 10000;
     static constexpr int MaxSaveWaitMs = 30000;
     static inline const QString AlertKey = QStringLiteral("save");
+    // The alert that a save kept the version another program had written into the list first; it stands
+    // until another list is opened.
+    static inline const QString ChangedElsewhereKey = QStringLiteral("changed-elsewhere");
 
     explicit FinishActions(TForm1 &form);
     ~FinishActions() override;
@@ -51,6 +56,9 @@ public:
 
     // A save of the list's own file succeeded elsewhere (the operator's Save File, a save at close).
     void SaveSucceeded();
+    // A save kept the version of list that another program had written as copy before replacing it:
+    // the main page's alert says so (the log line is the save's own).
+    void AlertChangedElsewhere(const QString &list, const QString &copy);
     bool SaveFailing() const { return FFailing; }
     bool Waiting() const { return FSortPending || FSavePending; }
 

@@ -1,6 +1,7 @@
 #include "app_shell/log_files.h"
 
 #include "app_shell/ansi_codepage.h"
+#include "platform/file_presence.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -80,12 +81,31 @@ bool LiveLogFile::Open() {
     return true;
 }
 
+bool LiveLogFile::reopenGone() {
+    // The folder was removed and made again (a share that reconnected, a synced folder): what was written
+    // is gone with the old file. A new file goes on from here, saying so; nothing is rotated.
+    m_file.reset();
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    auto file = std::make_unique<QFile>(m_path);
+    const QByteArray gap = LogFileBytes({GoneLogFileLine});
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered) ||
+        file->write(gap) != gap.size()) {
+        m_failed = true;
+        m_error = file->errorString();
+        return false;
+    }
+    m_file = std::move(file);
+    return true;
+}
+
 bool LiveLogFile::Append(const QString &line) {
     return Append(QStringList{line});
 }
 
 bool LiveLogFile::Append(const QStringList &lines) {
     if (!Open())
+        return false;
+    if (!FileStillAtPath(int(m_file->handle()), m_path) && !reopenGone())
         return false;
     const QByteArray bytes = LogFileBytes(lines);
     if (m_file->write(bytes) != bytes.size()) {

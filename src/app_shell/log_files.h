@@ -35,10 +35,17 @@ bool WriteLogFile(const QString &path, const QStringList &lines, QString *errorT
 // The previous run's file kept beside the new one.
 QString PreviousLogFilePath(const QString &path);
 
+// The first line of a log file started again because the one being written was gone from its folder.
+inline const QString GoneLogFileLine =
+    QStringLiteral("Log file was gone from its folder (removed or replaced); a new one is started: the lines "
+                   "before this one are not in it");
+
 // A log file written line by line: each Append is handed to the system at once (no buffer of our own), so
 // the line survives the process being killed. The first Append (or Open) of the object's life starts the
-// file anew; an earlier file of that name is kept as PreviousLogFilePath. When the file cannot be opened
-// or written, Append returns false and the file stays failed (the caller falls back to writing its tail).
+// file anew; an earlier file of that name is kept as PreviousLogFilePath. A file found gone from its
+// folder at an Append (the folder removed and made again) is started again with GoneLogFileLine. When the
+// file cannot be opened or written, Append returns false and the file stays failed (the caller falls back
+// to writing its tail).
 class LiveLogFile {
 public:
     explicit LiveLogFile(QString path);
@@ -56,6 +63,8 @@ public:
     const QString &ErrorText() const { return m_error; }
 
 private:
+    bool reopenGone();
+
     QString m_path;
     std::unique_ptr<QFile> m_file;
     bool m_failed = false;

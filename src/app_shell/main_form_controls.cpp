@@ -160,9 +160,18 @@ void TForm1::CreateControls() {
                              "AppStateAtFinish", 691, 558, 121, 17);
     AppStateAtFinish->setChecked(true);
     AppStateAtFinish->setToolTip(QStringLiteral("Saves the current State automatic at finish time"));
+    // The results for everyone else, in a row of their own above the list's buttons (the sheet leaves
+    // room for it); captions are set in the language in force by TranslatePublishingControls.
+    PrintResults = Place(new QPushButton(MainSheet), "PrintResults", 0, 518, 89, 25);
+    SavePdf = Place(new QPushButton(MainSheet), "SavePdf", 104, 518, 91, 25);
+    PdfAutomatic = Place(new QCheckBox(MainSheet), "PdfAutomatic", 200, 522, 129, 17);
+    ArenaScreenB = Place(new QPushButton(MainSheet), "ArenaScreen", 302, 518, 91, 25);
+    TranslatePublishingControls();
     for (QWidget *w : {static_cast<QWidget *>(OpenFile), static_cast<QWidget *>(SaveFile),
                        static_cast<QWidget *>(SaveAutomatic), static_cast<QWidget *>(SortDataB),
-                       static_cast<QWidget *>(AutoSortCB)})
+                       static_cast<QWidget *>(AutoSortCB), static_cast<QWidget *>(PrintResults),
+                       static_cast<QWidget *>(SavePdf), static_cast<QWidget *>(PdfAutomatic),
+                       static_cast<QWidget *>(ArenaScreenB)})
         SetAnchors(w, LeftBottom);
     for (QWidget *w : {static_cast<QWidget *>(State), static_cast<QWidget *>(ApplyState),
                        static_cast<QWidget *>(AppStateAtFinish)})

@@ -64,7 +64,7 @@ PanelPlan PlanPanel(int s, int w, const PanelRoom &room) {
 SheetPlacement ComputeSheetPlacement(int panelTop, int panelHeight, int pageHeight) {
     SheetPlacement s;
     s.top = panelTop + panelHeight + 7;
-    s.height = pageHeight - s.top - 40;
+    s.height = pageHeight - s.top - 72;
     return s;
 }
 

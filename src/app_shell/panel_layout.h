@@ -50,7 +50,8 @@ struct SheetPlacement {
     int top = 0;
     int height = 0;
 };
-// The sheet below the panel: 7 pixels under it, 40 pixels left free at the bottom of the page.
+// The sheet below the panel: 7 pixels under it, 72 pixels left free at the bottom of the page for the
+// two rows of buttons (the list's, and the printed list's and arena screen's above them).
 SheetPlacement ComputeSheetPlacement(int panelTop, int panelHeight, int pageHeight);
 
 } // namespace vireth

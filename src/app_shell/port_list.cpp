@@ -18,19 +18,25 @@ QStringList SortedPortNames(QStringList names) {
     return names;
 }
 
-QStringList PortListEntries(const QString &noneText, const QStringList &present, const QString &selected) {
+QStringList PortListEntries(const QString &noneText, const QStringList &present, const QString &selected,
+                            const QString &networkText) {
     QStringList ports = present;
-    if (!selected.isEmpty() && selected != noneText && !ports.contains(selected, Qt::CaseInsensitive))
+    ports.removeAll(networkText);
+    if (!selected.isEmpty() && selected != noneText && selected != networkText &&
+        !ports.contains(selected, Qt::CaseInsensitive))
         ports << selected;
     QStringList entries{noneText};
     entries << SortedPortNames(ports);
+    if (!networkText.isEmpty())
+        entries << networkText;
     return entries;
 }
 
-void RefreshPortList(QComboBox &combo, const QString &noneText, const QStringList &present) {
+void RefreshPortList(QComboBox &combo, const QString &noneText, const QStringList &present,
+                     const QString &networkText) {
     const int index = combo.currentIndex();
     const QString selected = index > 0 ? combo.itemText(index) : QString();
-    const QStringList entries = PortListEntries(noneText, present, selected);
+    const QStringList entries = PortListEntries(noneText, present, selected, networkText);
     QStringList now;
     for (int i = 0; i < combo.count(); ++i)
         now << combo.itemText(i);

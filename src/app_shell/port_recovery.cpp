@@ -12,12 +12,16 @@ PortRecovery::PortRecovery(LogLine log, ShowAlert alert, QObject *parent)
     connect(&m_timer, &QTimer::timeout, this, &PortRecovery::retry);
 }
 
-QString PortRecovery::LostLine(const QString &portName, const QString &reason) {
-    return QStringLiteral("Comport %1 lost (%2), reopening it every second").arg(portName, reason);
+QString PortRecovery::LostLine(const QString &linkName, bool network, const QString &reason) {
+    if (network)
+        return QStringLiteral("Timer connection %1 lost (%2), reconnecting every second")
+            .arg(linkName, reason);
+    return QStringLiteral("Comport %1 lost (%2), reopening it every second").arg(linkName, reason);
 }
 
-QString PortRecovery::ReopenedLine(const QString &portName) {
-    return QStringLiteral("Comport %1 reopened").arg(portName);
+QString PortRecovery::ReopenedLine(const QString &linkName, bool network) {
+    return (network ? QStringLiteral("Timer connection %1 reopened") : QStringLiteral("Comport %1 reopened"))
+        .arg(linkName);
 }
 
 QString PortRecovery::AlertText(const QString &portName) {
@@ -25,11 +29,14 @@ QString PortRecovery::AlertText(const QString &portName) {
 }
 
 void PortRecovery::PortLost(TKXComThread &port, const QString &reason) {
+    if (Waiting() && m_port == &port && m_portName == port.LinkName())
+        return;
     m_port = &port;
-    m_portName = QStringLiteral("COM%1").arg(port.Port());
+    m_portName = port.LinkName();
+    m_network = port.NetworkLink();
     m_since.start();
     if (m_log)
-        m_log(LostLine(m_portName, reason.isEmpty() ? QStringLiteral("no reason given") : reason));
+        m_log(LostLine(m_portName, m_network, reason.isEmpty() ? QStringLiteral("no reason given") : reason));
     if (m_alert)
         m_alert(AlertText(m_portName));
     m_timer.start();
@@ -48,7 +55,8 @@ void PortRecovery::retry() {
         Stop();
         return;
     }
-    if (!m_port->ok()) {
+    // A network attempt still under way (at most its connect timeout) is left to finish.
+    if (!m_port->ok() && !m_port->Connecting()) {
         try {
             m_port->OpenPort();
         } catch (const std::exception &) {
@@ -56,13 +64,21 @@ void PortRecovery::retry() {
             return;
         }
     }
-    if (!m_port->ok())
-        return;
+    if (m_port->ok())
+        reopened();
+}
+
+void PortRecovery::LinkOpened(TKXComThread &port) {
+    if (Waiting() && m_port == &port)
+        reopened();
+}
+
+void PortRecovery::reopened() {
     m_timer.stop();
     m_lastOutageMs = m_since.elapsed();
     m_port = nullptr;
     if (m_log)
-        m_log(ReopenedLine(m_portName));
+        m_log(ReopenedLine(m_portName, m_network));
     if (m_alert)
         m_alert(QString());
 }

@@ -9,9 +9,11 @@
 #include "app_shell/rebuild.h"
 #include "app_shell/results_window.h"
 #include "app_shell/run_marker.h"
+#include "app_shell/second_start.h"
 #include "app_shell/settings_store.h"
 #include "platform/message_box.h"
 #include "platform/termination_signals.h"
+#include "single_instance/single_instance.h"
 #include "timing_link/timing_journal.h"
 
 #include <QDir>
@@ -74,9 +76,15 @@ int RunProgram(int &argc, char **argv) {
             endProgram(QStringLiteral("Program ended with the desktop session"));
         });
 
+        // One program per documents folder: a second start brings the running one forward and ends here,
+        // before it rotates a log, opens the journal or writes the run marker.
+        const QString documents = GetUserDocumentsDir();
+        SingleInstance instance(documents);
+        if (RefuseSecondStart(instance))
+            return 0;
+
         // A marker of this run from now until its orderly end; one left by the previous run tells that
         // it crashed.
-        const QString documents = GetUserDocumentsDir();
         std::unique_ptr<RunMarker> runMarker;
         std::optional<RunRecord> previousRun;
         if (!documents.isEmpty()) {
@@ -95,6 +103,13 @@ int RunProgram(int &argc, char **argv) {
         form.RunMarker = runMarker.get();
         if (previousRun)
             form.ReportUncleanEnd(UncleanEndText(*previousRun));
+        QObject::connect(&instance, &SingleInstance::anotherStartRequested, &form, [&form] {
+            form.AddLogLine(QStringLiteral("Another start of the program was refused: this one runs on"));
+            if (form.isMinimized())
+                form.showNormal();
+            form.raise();
+            form.activateWindow();
+        });
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &form, [&form] {
             if (!form.Closed())
                 form.CloseNow(QStringLiteral("Program ended by the application"));

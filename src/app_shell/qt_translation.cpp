@@ -28,6 +28,8 @@ const NamedLanguage NamedLanguages[] = {
 };
 
 QPointer<QTranslator> g_installed;
+// The program's own captions (lang/qt/vireth_<language>.ts).
+QPointer<QTranslator> g_programInstalled;
 
 } // namespace
 
@@ -48,13 +50,25 @@ QString LanguageOfFile(const QString &languageFile) {
 }
 
 QString UseQtTranslationFor(const QString &languageFile) {
-    if (g_installed) {
-        QCoreApplication::removeTranslator(g_installed);
-        delete g_installed;
+    for (QPointer<QTranslator> *installed : {&g_installed, &g_programInstalled}) {
+        if (*installed) {
+            QCoreApplication::removeTranslator(*installed);
+            delete installed->data();
+        }
     }
     const QString language = LanguageOfFile(languageFile);
     if (language.isEmpty() || language == QLatin1String("en"))
         return {};
+    auto *program = new QTranslator(QCoreApplication::instance());
+    // Beside the program first (a newer file a translator put there), else the one built in.
+    const QString programFile = QStringLiteral("vireth_") + language;
+    if (program->load(programFile, QCoreApplication::applicationDirPath()) ||
+        program->load(programFile, QStringLiteral(":/translations"))) {
+        QCoreApplication::installTranslator(program);
+        g_programInstalled = program;
+    } else {
+        delete program;
+    }
     auto *translator = new QTranslator(QCoreApplication::instance());
     if (!translator->load(QStringLiteral("qtbase_") + language,
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

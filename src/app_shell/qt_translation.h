@@ -11,9 +11,10 @@ namespace vireth {
 // ("de.lng", "pt_BR.lng") counts as that language. Empty when the name tells none.
 QString LanguageOfFile(const QString &languageFile);
 
-// Installs Qt's translation for the language of `languageFile` (removing the one installed before);
-// an empty path, English or a language Qt has no translation for leaves Qt's texts in English.
-// Returns the language installed, or an empty text for English.
+// Installs Qt's translation for the language of `languageFile` (removing the one installed before),
+// and the program's own for the captions the language files have no lines for (vireth_<language>.qm
+// beside the program, else the one built in); an empty path, English or a language without a translation leaves those texts in
+// English. Returns the language of Qt's translation installed, or an empty text for English.
 QString UseQtTranslationFor(const QString &languageFile);
 
 } // namespace vireth

@@ -7,6 +7,7 @@
 #include "platform/message_box.h"
 #include "results_sheet/data_file.h"
 #include "results_sheet/sort_and_rank.h"
+#include "results_sheet/start_list_check.h"
 #include "results_sheet/timing_event_host.h"
 #include "results_sheet/timing_event_processor.h"
 #include "spreadsheet/f1_book.h"
@@ -48,11 +49,15 @@ public:
     void setPanelAlarm(bool) override {}
     void setDataTimeoutEnabled(bool) override {}
 
+    // Before each line: what the line writes is yet to be seen.
+    void lineStarts() { m_resultWritten = false; }
+
     void log(const QString &line) override {
         const QString timeAdded = m_texts[msg::TimeAdded];
-        if (!timeAdded.isEmpty() && line.startsWith(timeAdded))
+        if (!timeAdded.isEmpty() && line.startsWith(timeAdded)) {
             ++finishes;
-        else if (line.startsWith(QLatin1String("Deleted Time+Points")))
+            m_resultWritten = true;
+        } else if (line.startsWith(QLatin1String("Deleted Time+Points")))
             ++deletedResults;
         else if (line.startsWith(QLatin1String("Deleted State")))
             ++deletedStates;
@@ -72,22 +77,15 @@ public:
         return s;
     }
     // The state list returns to its first item ("OK") after every state applied, and nobody picks another
-    // one during a rebuild.
+    // one during a rebuild. A finish the list already held keeps the state it has: the operator may have
+    // set it since (a disqualification), and the list was saved with it.
     void applyState() override {
-        StateRequest request;
-        request.startNumberCaption = m_startNumberText;
-        request.state = QStringLiteral("OK");
-        request.startNumberColumn = m_settings.columns.startNumber;
-        request.stateColumn = m_settings.columns.state;
-        request.dataLoaded = true;
-        request.saveAutomatic = m_settings.saveAutomatic;
-        request.byOperator = false;
-        if (ApplyCompetitorState(
-                m_sheet, request, StateTextsOf(m_texts), [] {}, [](const QString &) {})) {
-            ++statesWritten;
-            print(m_out, QStringLiteral("State written: %1 %2%3")
-                             .arg(request.state, m_texts[msg::AtStartNumber], m_startNumberText));
-        }
+        if (m_resultWritten)
+            writeState(m_startNumberText, QStringLiteral("OK"));
+    }
+    // A state the operator applied, as the journal noted it.
+    void replayState(const AppliedState &applied) {
+        writeState(QString::number(applied.startNumber), applied.state);
     }
     void sortAndRank() override {
         SortAndRank(m_sheet, m_settings.columns, SortFormats{}, [](const QString &) {});
@@ -100,7 +98,25 @@ public:
     int statesWritten = 0;
 
 private:
+    void writeState(const QString &startNumberText, const QString &state) {
+        StateRequest request;
+        request.startNumberCaption = startNumberText;
+        request.state = state;
+        request.startNumberColumn = m_settings.columns.startNumber;
+        request.stateColumn = m_settings.columns.state;
+        request.dataLoaded = true;
+        request.saveAutomatic = m_settings.saveAutomatic;
+        request.byOperator = false;
+        if (ApplyCompetitorState(
+                m_sheet, request, StateTextsOf(m_texts), [] {}, [](const QString &) {})) {
+            ++statesWritten;
+            print(m_out, QStringLiteral("State written: %1 %2%3")
+                             .arg(request.state, m_texts[msg::AtStartNumber], startNumberText));
+        }
+    }
+
     QString m_startNumberText;
+    bool m_resultWritten = false;
     const StoredTimingSettings &m_settings;
     const TMessageTexts &m_texts;
     TF1Book &m_sheet;
@@ -193,6 +209,9 @@ int RunRebuild(const QStringList &arguments, std::FILE *out, std::FILE *err) {
     }
 
     const StoredTimingSettings settings = ReadStoredTimingSettings();
+    // What in the list keeps results from their riders, as the program tells it at an open.
+    for (const QString &line : StartListCheckLines(CheckStartList(sheet, settings.columns.startNumber)))
+        print(out, line);
     RebuildHost host(settings, texts, sheet, out);
     const TimingLineSettings lineSettings = host.lineSettings();
     TimingEventProcessor processor;
@@ -210,15 +229,31 @@ int RunRebuild(const QStringList &arguments, std::FILE *out, std::FILE *err) {
         event.mode = mode;
         event.place = place;
         event.text = text ? QByteArray(text) : QByteArray();
+        host.lineStarts();
         processor.lineReceived(host, sheet, lineSettings, event);
     };
+    // The records in order, and each state the operator applied at its place among them.
     qsizetype fed = 0;
-    for (const JournalRecord &record : journal.records) {
+    qsizetype nextNote = 0;
+    const auto replayNotesBefore = [&](qsizetype record) {
+        for (; nextNote < journal.notes.size() && journal.notes[nextNote].recordsBefore <= record;
+             ++nextNote) {
+            const JournalNote &note = journal.notes[nextNote];
+            if (note.msOfDay < from)
+                continue;
+            if (const std::optional<AppliedState> applied = ParseStateAppliedNote(note.text))
+                host.replayState(*applied);
+        }
+    };
+    for (qsizetype i = 0; i < journal.records.size(); ++i) {
+        replayNotesBefore(i);
+        const JournalRecord &record = journal.records[i];
         if (record.msOfDay < from)
             continue;
         port.ProcessChunk(&port, record.bytes);
         fed += record.bytes.size();
     }
+    replayNotesBefore(journal.records.size());
 
     const QString summary =
         QStringLiteral("Rebuilt from %1 bytes of %2%3: %4 finishes, %5 states written, %6 results deleted, "

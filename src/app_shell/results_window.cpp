@@ -1,7 +1,9 @@
 #include "app_shell/results_window.h"
 
 #include "app_shell/Unit1.h"
+#include "app_shell/alert_strip.h"
 #include "app_shell/competitor_panel.h"
+#include "app_shell/finish_actions.h"
 #include "app_shell/list_status.h"
 #include "app_shell/message_texts.h"
 #include "app_shell/run_marker.h"
@@ -115,6 +117,21 @@ void MarkStartListLoaded(TForm1 &form) {
     // The rider of the list before is not on course in this one.
     ClearCompetitorPanel(form);
     form.ListStatusL->ListOpened(form.SaveDataDlg->FileName);
+    // The alert of a finish in the list before belongs to that list, and what a save of the list before
+    // kept is no news about this one.
+    form.Alerts->ClearAlert(kFinishAlertKey);
+    form.Alerts->ClearAlert(FinishActions::ChangedElsewhereKey);
+    const StartListCheck check = CheckStartList(*form.Data, ReadColumnLayout(form).startNumber);
+    form.AddLogLines(StartListCheckLines(check));
+    ShowStartListCheck(form, check);
+}
+
+void ShowStartListCheck(TForm1 &form, const StartListCheck &check) {
+    const QString alert = StartListCheckAlert(check);
+    if (alert.isEmpty())
+        form.Alerts->ClearAlert(kListAlertKey);
+    else
+        form.Alerts->SetAlert(kListAlertKey, alert);
 }
 
 bool OpenStartListAtStart(TForm1 &form, const QString &path) {

@@ -8,6 +8,7 @@
 #include "results_sheet/competitor_state.h"
 #include "results_sheet/data_file.h"
 #include "results_sheet/sort_and_rank.h"
+#include "results_sheet/start_list_check.h"
 #include "results_sheet/timing_event_host.h"
 
 class QLineEdit;
@@ -37,8 +38,16 @@ void ColumnEdited(TForm1 &form, QLineEdit *edit, TUpDown *upDown, MainColumn col
 // The first-phase labels, edits and up-downs.
 void SetPhaseOneControlsEnabled(TForm1 &form, bool enabled);
 
-// After a successful open: the list counts as loaded and nobody is on course.
+// After a successful open: the list counts as loaded and nobody is on course; what in it keeps results
+// from their riders (start_list_check.h) is logged and shown on the alert strip.
 void MarkStartListLoaded(TForm1 &form);
+
+// The alert strip's keys for the start list's faults (start_list_check.h) and for a finish that could not
+// be written.
+inline const QString kListAlertKey = QStringLiteral("list");
+inline const QString kFinishAlertKey = QStringLiteral("finish");
+// The check's findings on the alert strip, or the list's alert cleared when there are none.
+void ShowStartListCheck(TForm1 &form, const StartListCheck &check);
 
 // Opens a start list named on the command line, as "Open File" opens a chosen file (without its dialog).
 bool OpenStartListAtStart(TForm1 &form, const QString &path);

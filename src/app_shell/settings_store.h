@@ -19,6 +19,10 @@ inline const QString ShellFoldersKey =
 
 inline const QString ComPort = QStringLiteral("Com Port");
 inline const QString Baud = QStringLiteral("Baud");
+// The timer over the network: 1 while the port list's "Network" entry is chosen; the converter's address.
+inline const QString TimerNetwork = QStringLiteral("Timer Network");
+inline const QString TimerHost = QStringLiteral("Timer Host");
+inline const QString TimerTcpPort = QStringLiteral("Timer TCP Port");
 inline const QString SaveAutomatic = QStringLiteral("Save Automatic");
 inline const QString SortAutomatic = QStringLiteral("Sort Automatic");
 inline const QString Presettings = QStringLiteral("Presettings");
@@ -31,6 +35,12 @@ inline const QString WindowState = QStringLiteral("Window State");
 inline const QString LanguageFile = QStringLiteral("Language File");
 inline const QString DebugEnable = QStringLiteral("Debug enable");
 inline const QString FontSizeOfHeader = QStringLiteral("Font Size of Header");
+// The result list's PDF after every save of the list (0/1, default 0).
+inline const QString PdfAutomatic = QStringLiteral("PDF Automatic");
+// The screen the arena screen last opened on (1-based, in the order the system lists them).
+inline const QString ArenaScreenNumber = QStringLiteral("Arena Screen Number");
+// How many of the best the arena screen shows below the competitor on course (default 5).
+inline const QString ArenaTop = QStringLiteral("Arena Top");
 inline const QString Personal = QStringLiteral("Personal");
 
 // The name of a column value of a presetting: "Presettings" + index + word ("Startnumber", "Horsename",

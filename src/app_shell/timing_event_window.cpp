@@ -1,6 +1,7 @@
 #include "app_shell/timing_event_window.h"
 
 #include "app_shell/Unit1.h"
+#include "app_shell/alert_strip.h"
 #include "app_shell/ansi_codepage.h"
 #include "app_shell/finish_actions.h"
 #include "app_shell/results_window.h"
@@ -80,6 +81,13 @@ void TimingEventWindow::sortAndRank() {
     if (m_form.SaveAutomatic->isChecked())
         m_form.Finish->HoldScreen();
     m_form.Finish->SortAfterFinish();
+}
+// A finish that reached no row stays before the operator, who can type it in, until one is written.
+void TimingEventWindow::finishNotWritten(const QString &text) {
+    m_form.Alerts->SetAlert(kFinishAlertKey, text);
+}
+void TimingEventWindow::finishWritten() {
+    m_form.Alerts->ClearAlert(kFinishAlertKey);
 }
 void TimingEventWindow::prepareSave() {
     m_form.Finish->PrepareSave();

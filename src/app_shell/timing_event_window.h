@@ -26,6 +26,8 @@ public:
     void log(const QString &line) override;
     void logZiv(const QString &line) override;
     void prepareSave() override;
+    void finishNotWritten(const QString &text) override;
+    void finishWritten() override;
     void applyState() override;
     void sortAndRank() override;
     void save() override;

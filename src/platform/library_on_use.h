@@ -1,9 +1,8 @@
 #pragma once
 // A shared library loaded the first time the program needs it, instead of by the system before the
-// program's first line. The container libraries of the start-list files (libgsf for the OLE2 container of
-// .xls files, libzip for .xlsx packages) bring a dozen more with them (GIO, GObject, libxml2, OpenSSL's
-// libcrypto and others): loading and relocating them cost some 4 ms of every start here, and the window
-// needs none of them. A list opened or saved loads them then, once, from any thread.
+// program's first line. The container library of .xlsx start lists (libzip) brings more with it (OpenSSL's
+// libcrypto among them): loading and relocating them costs time at every start, and the window needs none
+// of them. A list opened or saved loads them then, once, from any thread.
 
 #include <QFunctionPointer>
 #include <QLibrary>

@@ -64,7 +64,17 @@ MainColumns LoadPresetting(const IntegerSettings &settings, int presetting) {
     const MainColumns defaults = PresettingDefaults(presetting);
     MainColumns columns;
     for (MainColumn column : kMainColumnLoadOrder) {
-        columns[column] = settings.read(PresettingValueName(presetting, column), defaults[column]);
+        const QString name = PresettingValueName(presetting, column);
+        const int stored = settings.read(name, defaults[column]);
+        // A damaged value would be clamped to column 1 by its up-down: every result and reset would then
+        // be written over the start numbers. The presetting's own column replaces it, as a value of the
+        // wrong type is replaced.
+        if (stored >= kMinLayoutColumn && stored <= kMaxLayoutColumn) {
+            columns[column] = stored;
+        } else {
+            columns[column] = defaults[column];
+            settings.write(name, defaults[column]);
+        }
     }
     return columns;
 }

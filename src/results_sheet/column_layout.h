@@ -72,7 +72,8 @@ struct IntegerSettings {
     std::function<void(const QString &name, int value)> write;
 };
 
-// Reads the six columns stored for a presetting, in kMainColumnLoadOrder, with that presetting's defaults.
+// Reads the six columns stored for a presetting, in kMainColumnLoadOrder, with that presetting's defaults;
+// a stored column outside kMinLayoutColumn..kMaxLayoutColumn reads as the default, which replaces it.
 MainColumns LoadPresetting(const IntegerSettings &settings, int presetting);
 // Stores one main column under the presetting's name.
 void StoreColumn(const IntegerSettings &settings, int presetting, MainColumn column, int value);

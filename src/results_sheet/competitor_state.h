@@ -20,8 +20,20 @@ constexpr int kMaxStartNumber = 999;
 // The start number shown on the competitor panel, 0 when it shows none ("???") or not a number.
 int StartNumberFromCaption(const QString &caption);
 
-// The first of rows 1..999 whose start-number cell holds exactly the start number as a number; 0 if none.
+// The start number a cell holds as the operator sees it: its number, or the number of a text that is
+// exactly a whole number ("17", as a list typed in a text column has it); 0 for anything else.
+double StartNumberIn(const TF1Book &book, int row, int startNumberColumn);
+
+// The first of rows 1..999 whose start-number cell holds the start number (StartNumberIn); 0 if none.
 int FindCompetitorRow(const TF1Book &book, int startNumberColumn, int startNumber);
+
+// The rows of rows 1..999 that hold the start number: the first, and the second when there is one
+// (0 where there is none). A start number in two rows names no competitor for certain.
+struct CompetitorRows {
+    int first = 0;
+    int second = 0;
+};
+CompetitorRows FindCompetitorRows(const TF1Book &book, int startNumberColumn, int startNumber);
 
 struct StateRequest {
     QString startNumberCaption; // the panel's caption, also quoted in the log line

@@ -3,6 +3,7 @@
 #include "platform/file_dialog.h"
 #include "platform/file_replace.h"
 #include "platform/message_box.h"
+#include "results_sheet/list_file_version.h"
 #include "results_sheet/write_access.h"
 #include "spreadsheet/f1_book.h"
 #include "spreadsheet/workbook_format.h"
@@ -27,12 +28,13 @@ short ReadWorkbook(TF1Book &book, const QString &path) {
 
 } // namespace
 
-bool WriteStartList(TF1Book &book, const QString &target, QString *reason) noexcept {
+bool WriteStartList(TF1Book &book, const QString &target, QString *reason, QString *keptChanged) noexcept {
     // A file that may not be replaced is refused before anything is written; the file is then written
     // beside the old one and replaces it only once complete, so a failed write (full disk, lost folder,
     // crash) leaves the old start list as it was.
     QByteArray file;
-    return SerializeStartList(book, target, &file, reason) && ReplaceStartListFile(target, file, reason);
+    return SerializeStartList(book, target, &file, reason) &&
+           ReplaceStartListFile(target, file, reason, keptChanged);
 }
 
 namespace {
@@ -63,8 +65,9 @@ bool SerializeStartList(TF1Book &book, const QString &target, QByteArray *file, 
     });
 }
 
-bool ReplaceStartListFile(const QString &target, const QByteArray &file, QString *reason) noexcept {
-    return StartListReplacement(target).Commit(file, reason);
+bool ReplaceStartListFile(const QString &target, const QByteArray &file, QString *reason,
+                          QString *keptChanged) noexcept {
+    return StartListReplacement(target).Commit(file, reason, keptChanged);
 }
 
 StartListReplacement::StartListReplacement(const QString &target) noexcept : m_target(target) {
@@ -80,16 +83,29 @@ StartListReplacement::StartListReplacement(const QString &target) noexcept : m_t
 
 StartListReplacement::~StartListReplacement() = default;
 
-bool StartListReplacement::Commit(const QByteArray &file, QString *reason) noexcept {
+bool StartListReplacement::Commit(const QByteArray &file, QString *reason, QString *keptChanged) noexcept {
+    if (keptChanged)
+        keptChanged->clear();
     if (m_refused || !m_file) {
         if (reason)
             *reason = m_reason;
         return false;
     }
     return Guarded(reason, [&] {
-        QString error;
-        if (m_file->Commit(file, &error))
+        // What another program wrote into the list since it was last seen is kept before it is replaced;
+        // one that cannot be kept is not replaced.
+        QString error, kept;
+        if (!KeepListChangedElsewhere(m_target, &kept, &error)) {
+            if (reason)
+                *reason = error;
+            return false;
+        }
+        if (keptChanged)
+            *keptChanged = kept;
+        if (m_file->Commit(file, &error)) {
+            RememberListFileWritten(m_target, file);
             return true;
+        }
         if (reason)
             *reason = error;
         return false;
@@ -115,10 +131,12 @@ QString SaveFilterWithAllFormats(const QString &filter) {
 }
 
 QString DamagedOriginalPath(const QString &path, const QDateTime &when) {
-    const QFileInfo info(path);
-    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    return info.dir().filePath(info.completeBaseName() + QStringLiteral("-damaged-") +
-                               when.toString(QStringLiteral("yyyyMMdd-HHmmss")) + suffix);
+    return CopyBesideListPath(path, QStringLiteral("damaged"), when);
+}
+
+QString ChangedElsewhereText(const QString &list, const QString &copy) {
+    return QStringLiteral("File changed by another program: %1; that version kept as %2")
+        .arg(QDir::toNativeSeparators(list), QDir::toNativeSeparators(copy));
 }
 
 void KeepDamagedOriginal(const TF1Book &book, const QString &path, const LogSink &log) {
@@ -173,6 +191,8 @@ bool LoadDataFile(TF1Book &book, const QString &path, TFileDialog &saveDialog, c
         log(texts.fileOpenError + QLatin1Char(' ') + fullPath);
         return false;
     }
+    // A save compares the file with the version read now: changes made elsewhere since are kept.
+    RememberListFileRead(fullPath);
     book.SetShowEditBar(true);
     saveDialog.FileName = fullPath;
     log(texts.fileOpened + QLatin1Char(' ') + fullPath);
@@ -182,8 +202,10 @@ bool LoadDataFile(TF1Book &book, const QString &path, TFileDialog &saveDialog, c
 }
 
 bool SaveDataFile(TF1Book &book, TFileDialog &saveDialog, const QString &documentsDir,
-                  const DataFileTexts &texts, const LogSink &log) noexcept {
-    QString target;
+                  const DataFileTexts &texts, const LogSink &log, QString *keptChanged) noexcept {
+    QString target, kept;
+    if (keptChanged)
+        keptChanged->clear();
     bool saved = false;
     try {
         saveDialog.InitialDir = documentsDir;
@@ -196,7 +218,12 @@ bool SaveDataFile(TF1Book &book, TFileDialog &saveDialog, const QString &documen
             log(texts.fileNotSaved + QLatin1Char(' '));
             return false;
         }
-        saved = WriteStartList(book, target);
+        saved = WriteStartList(book, target, nullptr, &kept);
+        if (!kept.isEmpty()) {
+            log(ChangedElsewhereText(target, kept));
+            if (keptChanged)
+                *keptChanged = kept;
+        }
         if (saved) {
             book.SetModified(false);
             log(texts.fileSaved + QLatin1Char(' ') + target);

@@ -59,14 +59,18 @@ QString OpenFilterWithAllFormats(const QString &filter);
 QString SaveFilterWithAllFormats(const QString &filter);
 // The one write of a start list to disk: refuses a target that may not be replaced (read-only, locked,
 // a folder) and otherwise writes the workbook in its place, the old file staying whole until the new one
-// is complete. Shows nothing and does not touch the modified mark; reason says why it failed.
-bool WriteStartList(TF1Book &book, const QString &target, QString *reason = nullptr) noexcept;
+// is complete. Shows nothing and does not touch the modified mark; reason says why it failed. A file that
+// another program changed since the program last read or wrote it is first kept beside the list
+// (list_file_version.h): keptChanged then names that copy, and ChangedElsewhereText says so.
+bool WriteStartList(TF1Book &book, const QString &target, QString *reason = nullptr,
+                    QString *keptChanged = nullptr) noexcept;
 // WriteStartList in its two halves, for a save whose disk work runs elsewhere: the file in memory (fast,
 // on the thread that owns the book), then its bytes put in place of the target (refused as above; any
 // thread, touches nothing but the disk).
 bool SerializeStartList(TF1Book &book, const QString &target, QByteArray *file,
                         QString *reason = nullptr) noexcept;
-bool ReplaceStartListFile(const QString &target, const QByteArray &file, QString *reason = nullptr) noexcept;
+bool ReplaceStartListFile(const QString &target, const QByteArray &file, QString *reason = nullptr,
+                          QString *keptChanged = nullptr) noexcept;
 // ReplaceStartListFile begun before the bytes exist: the list is checked and the temporary file beside it
 // made at once, so that only writing, syncing and renaming remain when the bytes come. A refusal or a
 // failure in the making is Commit's, with the same reasons; one never committed leaves nothing behind.
@@ -78,7 +82,7 @@ public:
     StartListReplacement &operator=(const StartListReplacement &) = delete;
 
     const QString &target() const { return m_target; }
-    bool Commit(const QByteArray &file, QString *reason = nullptr) noexcept;
+    bool Commit(const QByteArray &file, QString *reason = nullptr, QString *keptChanged = nullptr) noexcept;
 
 private:
     QString m_target;
@@ -93,10 +97,14 @@ private:
 void KeepDamagedOriginal(const TF1Book &book, const QString &path, const LogSink &log);
 // "list.xls" read at 14:02:17 on 16 Dec 2026 -> "list-damaged-20261216-140217.xls" in the same folder.
 QString DamagedOriginalPath(const QString &path, const QDateTime &when);
+// The log line and the main page's alert after a save that first kept the version another program had
+// written: "File changed by another program: <list>; that version kept as <copy>".
+QString ChangedElsewhereText(const QString &list, const QString &copy);
 
 // "Save File": asks for a target when there is none, then writes the workbook in place of the target.
-// Returns whether the file was saved. Never throws.
+// Returns whether the file was saved. Never throws. keptChanged as for WriteStartList (the log gets the
+// line of ChangedElsewhereText).
 bool SaveDataFile(TF1Book &book, TFileDialog &saveDialog, const QString &documentsDir,
-                  const DataFileTexts &texts, const LogSink &log) noexcept;
+                  const DataFileTexts &texts, const LogSink &log, QString *keptChanged = nullptr) noexcept;
 
 } // namespace vireth

@@ -14,10 +14,6 @@ namespace vireth {
 SaveWriter::SaveWriter(Report report, SaveSink sink, QObject *parent)
     : QObject(parent), m_report(std::move(report)), m_sink(std::move(sink)) {
     m_usualSink = !m_sink;
-    if (!m_sink)
-        m_sink = [](const QString &path, const QByteArray &file, QString *reason) {
-            return ReplaceStartListFile(path, file, reason);
-        };
     m_thread = std::thread([this] { run(); });
 }
 
@@ -106,7 +102,9 @@ void SaveWriter::run() {
         outcome.changeCount = job.changeCount;
         try {
             if (ahead && ahead->target() == job.path)
-                outcome.ok = ahead->Commit(job.file, &outcome.reason);
+                outcome.ok = ahead->Commit(job.file, &outcome.reason, &outcome.keptChanged);
+            else if (m_usualSink)
+                outcome.ok = ReplaceStartListFile(job.path, job.file, &outcome.reason, &outcome.keptChanged);
             else
                 outcome.ok = m_sink(job.path, job.file, &outcome.reason);
             ahead.reset();

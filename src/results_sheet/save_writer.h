@@ -37,6 +37,9 @@ struct SaveOutcome {
     bool ok = false;
     QString reason;   // why it failed
     QDateTime onDisk; // when it was in place (ok only)
+    // Where the version another program had written into the file was kept before it was replaced
+    // (list_file_version.h; the usual sink only); empty when the file was as last seen.
+    QString keptChanged;
 };
 
 class SaveWriter : public QObject {
@@ -45,7 +48,7 @@ public:
     using Report = std::function<void(const SaveOutcome &)>;
 
     // report runs on the thread that created the writer, once per save that was written or failed. An
-    // empty sink writes through ReplaceStartListFile.
+    // empty sink (the usual one) writes through ReplaceStartListFile.
     explicit SaveWriter(Report report, SaveSink sink = {}, QObject *parent = nullptr);
     // Writes what is still queued, then ends the thread; outcomes not yet reported are not reported.
     ~SaveWriter() override;
@@ -81,7 +84,7 @@ private:
     void reportArrived();
 
     Report m_report;
-    SaveSink m_sink;
+    SaveSink m_sink;          // empty for the usual one
     bool m_usualSink = false; // the sink is ReplaceStartListFile: a save can be begun ahead
     mutable std::mutex m_mutex;
     std::condition_variable m_wake; // work for the thread, or the end

@@ -1,9 +1,11 @@
 #include "results_sheet/sort_and_rank.h"
 
 #include "results_sheet/competitor_state.h"
+#include "results_sheet/start_list_check.h"
 #include "spreadsheet/f1_book.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace vireth {
 namespace {
@@ -36,6 +38,31 @@ void SortRows(TF1Book &book, int first, int last, int lastColumn, int key1, int 
     }
 }
 
+// Sorts the result rows first..last with the valid ("OK") results in front, each group by its own keys
+// (the others by state descending first). A descending sort by state alone puts "OK" before the English
+// and German codes only: a French "Élim.", a Dutch "Uitgesl." or "OPG", or a state the operator types
+// ("RT") sorts before it, and the rank loop would stop at that rider in row 2. Returns the last row of
+// the "OK" group (first - 1 when it is empty).
+int SortResultRows(TF1Book &book, int first, int last, int lastColumn, int stateColumn, int key1, int key2) {
+    if (last < first)
+        return first - 1;
+    std::vector<int> order;
+    order.reserve(std::size_t(last - first + 1));
+    for (int row = first; row <= last; ++row) {
+        if (IsOk(book, row, stateColumn))
+            order.push_back(row);
+    }
+    const int okEnd = first + int(order.size()) - 1;
+    for (int row = first; row <= last; ++row) {
+        if (!IsOk(book, row, stateColumn))
+            order.push_back(row);
+    }
+    book.ReorderRows(first, 1, last, lastColumn, order);
+    SortRows(book, first, okEnd, lastColumn, key1, key2, 0);
+    SortRows(book, okEnd + 1, last, lastColumn, -stateColumn, key1, key2);
+    return okEnd;
+}
+
 void FormatColumn(TF1Book &book, int column, int lastRow, const QString &format) {
     book.SetSelection(2, column, lastRow, column);
     book.SetNumberFormat(format);
@@ -50,11 +77,13 @@ SortSummary SortAndRank(TF1Book &book, const ColumnLayout &layout, const SortFor
 
     // N: the list ends at the first row without a start number. It is not cut at a fixed length: a
     // competitor below such a cut would keep an unsorted, unranked result among ranked ones.
-    int &n = summary.bibs;
-    while (n + 2 <= TF1Book::MaxRow && book.NumberRC(n + 2, layout.startNumber) != 0.0) {
-        ++n;
-    }
+    const int n = summary.bibs = CountSortedBibs(book, layout.startNumber);
     log(QStringLiteral("Amount of Bibs:") + QString::number(n));
+    // The count ends at a row without a start number as it always has; the riders below it are not
+    // sorted or ranked, and the operator must be told, not left to wonder at their missing ranks.
+    summary.leftOut = FindRowsLeftOut(book, layout.startNumber, n);
+    if (summary.leftOut.firstRow > 0)
+        log(RowsLeftOutLine(summary.leftOut));
     // Without a single start number there is no list: nothing to format, sort or rank, and a sheet that
     // was not changed must not become changed (a close would then save an empty workbook).
     if (n == 0)
@@ -102,11 +131,11 @@ SortSummary SortAndRank(TF1Book &book, const ColumnLayout &layout, const SortFor
         summary.sortedByBib = true;
         log(QStringLiteral("Too less results: sorted by bib"));
     } else if (!layout.twoPhase) {
-        SortRows(book, 2, range + 1, lastColumn, -layout.state, layout.points, layout.time);
+        SortResultRows(book, 2, range + 1, lastColumn, layout.state, layout.points, layout.time);
         log(QStringLiteral("Finished sorting"));
     } else {
         // Valid results with a second-phase time first, then find where the second-phase finishers end.
-        SortRows(book, 2, range + 1, lastColumn, -layout.state, -layout.time, 0);
+        SortResultRows(book, 2, range + 1, lastColumn, layout.state, -layout.time, 0);
         int k = 1;
         while (k <= range && HasTimeOrPoints(book, k + 1, layout.time, layout.points) &&
                IsOk(book, k + 1, layout.state)) {
@@ -114,11 +143,11 @@ SortSummary SortAndRank(TF1Book &book, const ColumnLayout &layout, const SortFor
         }
         summary.secondPhaseEnd = k;
         if (k > 1) {
-            SortRows(book, 2, k, lastColumn, -layout.state, layout.points, layout.time);
+            SortResultRows(book, 2, k, lastColumn, layout.state, layout.points, layout.time);
         }
         if (k <= range) {
-            SortRows(book, k + 1, range + 1, lastColumn, -layout.state, layout.pointsPhase1,
-                     layout.timePhase1);
+            SortResultRows(book, k + 1, range + 1, lastColumn, layout.state, layout.pointsPhase1,
+                           layout.timePhase1);
         }
         log(QStringLiteral("Finished sorting"));
     }

@@ -5,6 +5,7 @@
 
 #include "results_sheet/column_layout.h"
 #include "results_sheet/log_sink.h"
+#include "results_sheet/start_list_check.h"
 
 #include <QString>
 
@@ -29,6 +30,7 @@ struct SortSummary {
     int secondPhaseEnd = 1;   // K: rows 2..K hold the second-phase finishers (two-phase only)
     int ranked = 0;           // rows that received a rank
     bool sortedByBib = false; // too few results: the list was put in start-number order
+    RowsLeftOut leftOut;      // rows with start numbers below the end of the list, not sorted or ranked
 };
 
 SortSummary SortAndRank(TF1Book &book, const ColumnLayout &layout, const SortFormats &formats,

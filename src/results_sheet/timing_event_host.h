@@ -55,6 +55,10 @@ public:
     // log of its own), sort and rank, save. None of them may wait for a person.
     // Before them, when the automatic save is on: a save is coming, so the disk's side can get ready.
     virtual void prepareSave() {}
+    // A finish that could not be written (its start number is not in the list, or in two rows): the text
+    // is logged already and stays before the operator until the next finish is written.
+    virtual void finishNotWritten(const QString &text) { (void)text; }
+    virtual void finishWritten() {}
     virtual void applyState() = 0;
     virtual void sortAndRank() = 0;
     virtual void save() = 0;

@@ -74,9 +74,14 @@ void TimingEventProcessor::startNumberLine(Line &line) {
     if (startNumber != m_state.CurrentStartNumber) {
         WaitCursor wait;
         int row = 0;
+        m_state.CompetitorMissing = false;
         if (m_state.DataLoaded && startNumber > 0) {
-            row = FindCompetitorRow(line.sheet, line.settings.columns.startNumber, startNumber);
+            // A start number in two rows names nobody for certain: nothing is read or written for it.
+            const CompetitorRows rows =
+                FindCompetitorRows(line.sheet, line.settings.columns.startNumber, startNumber);
+            row = rows.second == 0 ? rows.first : 0;
             m_state.CompetitorFound = row > 0;
+            m_state.CompetitorMissing = row == 0;
         } else {
             host.setStartNumberText(QStringLiteral("???"));
         }
@@ -134,39 +139,71 @@ void TimingEventProcessor::timeLine(Line &line) {
 
 void TimingEventProcessor::finishPath(Line &line) {
     TimingEventState &s = m_state;
-    if (line.mode != s.LastMode && s.DataLoaded && s.CurrentStartNumber > 0 && s.CompetitorFound) {
-        TimingEventHost &host = line.host;
+    // A competitor missing from the list goes through the same steps as one in it: what his ride leaves
+    // behind (LastMode, ConfirmPending) must not decide what the next competitor's lines do.
+    const bool onCourse = s.CompetitorFound || s.CompetitorMissing;
+    if (line.mode != s.LastMode && s.DataLoaded && s.CurrentStartNumber > 0 && onCourse) {
         const ColumnLayout &cols = line.settings.columns;
-        const int row =
-            FindCompetitorRow(line.sheet, line.settings.columns.startNumber, s.CurrentStartNumber);
+        const CompetitorRows rows = FindCompetitorRows(line.sheet, cols.startNumber, s.CurrentStartNumber);
+        const int row = rows.second == 0 ? rows.first : 0;
         if (s.ConfirmPending) {
             // Arming: a finish is written by the second qualifying line at the earliest, never by a single
-            // line that may be a glitch. The first phase of a two-phase round needs no rank on the board.
+            // line that may be a glitch. The first phase of a two-phase round needs no rank on the board
+            // (without a row there is no first phase on record either).
             const bool firstPhaseOpen =
-                cols.twoPhase && row > 0 && line.sheet.EntryRC(row, cols.pointsPhase1).isEmpty();
+                cols.twoPhase && (row == 0 || line.sheet.EntryRC(row, cols.pointsPhase1).isEmpty());
             if (firstPhaseOpen || s.CurrentRank >= 1)
                 s.ConfirmPending = false;
         } else {
             WaitCursor wait;
             if (row > 0)
                 writeResult(line, row);
+            else
+                reportUnwritten(line, rows);
             const bool firstPhaseFaults =
                 cols.twoPhase && row > 0 && line.sheet.NumberRC(row, cols.pointsPhase1) > 0;
-            if ((s.CurrentRank >= 1 || firstPhaseFaults) && line.sheet.Modified()) {
-                if (line.settings.saveAutomatic)
-                    host.prepareSave();
-                if (line.settings.applyStateAtFinish)
-                    host.applyState();
-                if (line.settings.sortAutomatic)
-                    host.sortAndRank();
-                if (line.settings.saveAutomatic)
-                    host.save();
-            }
+            // The state goes to the finisher's row only: a start number in two rows may name either rider.
+            if ((s.CurrentRank >= 1 || firstPhaseFaults) && line.sheet.Modified())
+                automaticActions(line, row > 0);
             s.ConfirmPending = true;
             s.LastMode = line.mode;
         }
     }
     s.RepeatCount = 0;
+}
+
+void TimingEventProcessor::automaticActions(Line &line, bool applyState) {
+    TimingEventHost &host = line.host;
+    if (line.settings.saveAutomatic)
+        host.prepareSave();
+    if (applyState && line.settings.applyStateAtFinish)
+        host.applyState();
+    if (line.settings.sortAutomatic)
+        host.sortAndRank();
+    if (line.settings.saveAutomatic)
+        host.save();
+}
+
+void TimingEventProcessor::reportUnwritten(Line &line, const CompetitorRows &rows) {
+    // Which lines are finishes, as writeResult tells them: in one phase only with a rank on the board; in
+    // two phases any line that is not a running time (the first phase is timed without a rank).
+    if (!line.settings.columns.twoPhase && m_state.CurrentRank <= 0) {
+        line.mode = '\0';
+        return;
+    }
+    if (line.settings.columns.twoPhase && line.text.at(3) == '.')
+        return;
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    const QString where = rows.first == 0
+                              ? QStringLiteral("is not in the list")
+                              : QStringLiteral("is in rows %1 and %2").arg(rows.first).arg(rows.second);
+    const QString text = QStringLiteral("Finish not written: start number %1 %2 (time %3, points %4)")
+                             .arg(m_state.CurrentStartNumber)
+                             .arg(where, locale.toString(line.timeValue, 'f', QLocale::FloatingPointShortest),
+                                  locale.toString(line.pointsValue, 'f', QLocale::FloatingPointShortest));
+    line.host.log(text);
+    line.host.finishNotWritten(text);
 }
 
 void TimingEventProcessor::writeResult(Line &line, int row) {
@@ -182,6 +219,7 @@ void TimingEventProcessor::writeResult(Line &line, int row) {
                numbersDiffer(sheet.NumberRC(row, pointsCol), line.pointsValue);
     };
     auto write = [&](int timeCol, int pointsCol) {
+        host.finishWritten();
         sheet.SetNumberRC(row, timeCol, line.timeValue);
         host.log(line.settings.texts.timeAdded + QLatin1Char(' ') + line.timeText + QLatin1Char(' ') +
                  line.settings.texts.atStartNumber + startNumber);
@@ -224,7 +262,11 @@ void TimingEventProcessor::runningTimeReset(Line &line) {
         const QString number = QString::number(s.CurrentStartNumber);
         const QString state = sheet.TextRC(row, cols.state);
         const bool stateSet = !state.isEmpty() && state != QLatin1String("0");
+        // A result that was there and is gone changes the ranks as a finish does.
+        bool removed = stateSet;
         auto clear = [&](int timeCol, int pointsCol, const char *logText) {
+            removed =
+                removed || !sheet.TextRC(row, timeCol).isEmpty() || !sheet.TextRC(row, pointsCol).isEmpty();
             sheet.SetTextRC(row, timeCol, QString());
             sheet.SetTextRC(row, pointsCol, QString());
             host.log(QLatin1String(logText) + number);
@@ -246,6 +288,8 @@ void TimingEventProcessor::runningTimeReset(Line &line) {
         } else {
             clear(cols.time, cols.points, "Deleted Time+Points Nr. ");
         }
+        if (removed && sheet.Modified())
+            automaticActions(line, false);
     }
     s.LastMode = line.mode;
 }
@@ -262,6 +306,8 @@ void TimingEventProcessor::standingTime(Line &line) {
     if (row <= 0)
         return;
     const QString rowNumber = QString::number(row);
+    const QString state = sheet.TextRC(row, cols.state);
+    bool removed = !state.isEmpty() && state != QLatin1String("0");
     sheet.SetTextRC(row, cols.state, QStringLiteral("0"));
     if (cols.twoPhase && line.text.at(14) == '4' &&
         (!sheet.TextRC(row, cols.timePhase1).isEmpty() || !sheet.TextRC(row, cols.pointsPhase1).isEmpty())) {
@@ -270,12 +316,16 @@ void TimingEventProcessor::standingTime(Line &line) {
         host.log(QStringLiteral(
                      "2-Phase Deleted Time+Points 1st Phase because Standing Time >39 s received Nr. ") +
                  rowNumber);
+        removed = true;
     }
     if (!sheet.TextRC(row, cols.time).isEmpty() || !sheet.TextRC(row, cols.points).isEmpty()) {
         sheet.SetTextRC(row, cols.time, QString());
         sheet.SetTextRC(row, cols.points, QString());
         host.log(QStringLiteral("Deleted Time+Points because Standing Time received Nr. ") + rowNumber);
+        removed = true;
     }
+    if (removed && sheet.Modified())
+        automaticActions(line, false);
 }
 
 void TimingEventProcessor::repeatCount(Line &line) {

@@ -4,6 +4,7 @@
 // depending on its mode and on what earlier lines left behind, arms or writes a finish, deletes the result
 // of a competitor who starts again or stands still, or does nothing.
 
+#include "results_sheet/competitor_state.h"
 #include "results_sheet/timing_event_host.h"
 #include "results_sheet/timing_event_line.h"
 #include "results_sheet/timing_event_state.h"
@@ -41,6 +42,8 @@ private:
     void timeLine(Line &line);
     void finishPath(Line &line);
     void writeResult(Line &line, int row);
+    void reportUnwritten(Line &line, const CompetitorRows &rows);
+    void automaticActions(Line &line, bool applyState);
     void runningTimeReset(Line &line);
     void standingTime(Line &line);
     void repeatCount(Line &line);

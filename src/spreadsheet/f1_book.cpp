@@ -397,6 +397,29 @@ void TF1Book::Sort3(int row1, int col1, int row2, int col2, short sortByRows, in
     SetModified(true);
 }
 
+void TF1Book::ReorderRows(int row1, int col1, int row2, int col2, const std::vector<int> &order) {
+    if (row1 < 1 || row2 > MaxRow || row1 > row2 || order.size() != std::size_t(row2 - row1 + 1) ||
+        !clampRange(row1, col1, row2, col2))
+        return;
+    std::vector<bool> seen(order.size(), false);
+    std::vector<int> rows;
+    rows.reserve(order.size());
+    bool moved = false;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const int offset = order[i] - row1;
+        if (offset < 0 || std::size_t(offset) >= order.size() || seen[std::size_t(offset)])
+            return;
+        seen[std::size_t(offset)] = true;
+        rows.push_back(order[i] - 1);
+        moved = moved || offset != int(i);
+    }
+    if (!moved)
+        return;
+    d->book.permuteRows(Sheet0, row1 - 1, col1 - 1, col2 - 1, rows);
+    notifySheet();
+    SetModified(true);
+}
+
 void TF1Book::ClearRange(int row1, int col1, int row2, int col2, short clearType) {
     Q_UNUSED(clearType); // every clear type empties the values; formats stay with the cells
     if (!clampRange(row1, col1, row2, col2))

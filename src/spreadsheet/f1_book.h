@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace vireth {
 class Workbook;
@@ -94,6 +95,10 @@ public:
     // A key column outside col1..col2 is ignored, since it would not move with its rows; a reversed
     // range sorts nothing.
     void Sort3(int row1, int col1, int row2, int col2, short sortByRows, int key1, int key2, int key3);
+    // Puts rows row1..row2 in the order given, moving only the columns col1..col2: the new row row1 + i
+    // receives what row order[i] held (1-based rows). For an order that no key expresses (rows of one
+    // kind first); an order that is not a rearrangement of exactly those rows changes nothing.
+    void ReorderRows(int row1, int col1, int row2, int col2, const std::vector<int> &order);
     // Every clear type empties the values and keeps the cells' formats; a reversed range clears nothing.
     void ClearRange(int row1, int col1, int row2, int col2, short clearType);
 

@@ -1,5 +1,8 @@
 #include "spreadsheet/workbook.h"
 
+#include "spreadsheet/xls/formula_tokens.h"
+#include "spreadsheet/xlsx/formula_text.h"
+
 #include <algorithm>
 
 namespace vireth {
@@ -369,6 +372,19 @@ int Workbook::lastCol(int sheet) const {
     return last;
 }
 
+namespace {
+
+// A formula moved to another row refers to the cells around it as before, as in every spreadsheet: its
+// relative rows move with it (a total "D2+E2" moved to row 5 reads "D5+E5"); absolute rows stay.
+void moveFormula(Formula &f, int rowOffset) {
+    if (!f.tokens.isEmpty())
+        xls::moveRelativeRows(f.tokens, rowOffset);
+    if (!f.text.isEmpty())
+        f.text = xlsx::moveRelativeRows(f.text, rowOffset);
+}
+
+} // namespace
+
 void Workbook::permuteRows(int sheet, int firstRow, int firstCol, int lastCol,
                            const std::vector<int> &order) {
     if (!validSheet(sheet) || order.empty() || firstRow < 0 || firstCol > lastCol)
@@ -418,8 +434,13 @@ void Workbook::permuteRows(int sheet, int firstRow, int firstCol, int lastCol,
             continue;
         auto &cells = s.rows[std::size_t(firstRow + i)].cells;
         const std::size_t src = std::size_t(order[std::size_t(i)] - firstRow);
-        cells.insert(findInRow(cells, firstCol), moving.begin() + std::ptrdiff_t(start[src]),
-                     moving.begin() + std::ptrdiff_t(start[src + 1]));
+        const auto placed =
+            cells.insert(findInRow(cells, firstCol), moving.begin() + std::ptrdiff_t(start[src]),
+                         moving.begin() + std::ptrdiff_t(start[src + 1]));
+        const int rowOffset = firstRow + i - order[std::size_t(i)];
+        for (auto c = placed; c != placed + std::ptrdiff_t(start[src + 1] - start[src]); ++c)
+            if (c->type == CellType::Formula && c->formula < s.formulas.size())
+                moveFormula(s.formulas[c->formula], rowOffset);
     }
 }
 

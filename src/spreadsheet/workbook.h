@@ -9,8 +9,9 @@
 // a shared pool, formulas in a per-sheet table. A 65,000 x 24 start list stays well under 40 MB.
 //
 // Formulas keep their parsed tokens (BIFF8 "rgce" bytes) so that a file can be written back as it was
-// read. Tokens address cells absolutely, so a formula moved to another row (sorting) keeps its tokens
-// unchanged and still refers to the same cells. Overwriting or clearing a formula cell drops the formula.
+// read. A formula moved to another row (sorting) has its relative row references moved with it, as a
+// spreadsheet moves them, so that a row's "D2+E2" still adds that row's cells. Overwriting or clearing a
+// formula cell drops the formula.
 
 #include <QByteArray>
 #include <QHash>
@@ -269,7 +270,7 @@ public:
 
     // Rearranges rows firstRow..firstRow+order.size()-1 within columns firstCol..lastCol: the new row
     // firstRow+i receives what row order[i] held (order is a permutation of firstRow.. values). Cells
-    // outside the column range stay. Formulas move with their tokens unchanged.
+    // outside the column range stay. A moved formula's relative rows move by as many rows as it does.
     void permuteRows(int sheet, int firstRow, int firstCol, int lastCol, const std::vector<int> &order);
 
     // --- format tables -----------------------------------------------------------------------------

@@ -29,7 +29,12 @@ private:
 
 } // namespace
 
-TKXComThread::TKXComThread(QObject *AOwner) : TComPort(AOwner), FPollTimer(new QTimer(this)) {
+TKXComThread::TKXComThread(QObject *AOwner)
+    : TComPort(AOwner), FPollTimer(new QTimer(this)), FNetwork(new TNetworkLink(this)) {
+    FNetwork->OnRxChar = [this] { KXComPortRxChar(this); };
+    FNetwork->OnTxEmpty = [this] { KXComOnTxEmpty(this); };
+    FNetwork->OnConnected = [this] { networkOpened(); };
+    FNetwork->OnLost = [this](const QString &reason) { PortLost(reason); };
     SetOnRxChar([this](QObject *Sender) { KXComPortRxChar(Sender); });
     auto status = [this](QObject *Sender) { KXComOnStatusChanged(Sender); };
     SetOnCTSChange(status);
@@ -55,8 +60,11 @@ TKXComThread::TKXComThread(QObject *AOwner) : TComPort(AOwner), FPollTimer(new Q
 }
 
 TKXComThread::~TKXComThread() {
-    if (ok())
-        ClosePort();
+    FNetwork->OnRxChar = nullptr;
+    FNetwork->OnTxEmpty = nullptr;
+    FNetwork->OnConnected = nullptr;
+    FNetwork->OnLost = nullptr;
+    ClosePort();
     FDebugStream.reset();
     closeSendStream();
     SetOnRxChar(nullptr);
@@ -75,6 +83,7 @@ TKXComThread::~TKXComThread() {
     OnSendFileComplete = nullptr;
     OnReentered = nullptr;
     OnPortLost = nullptr;
+    OnLinkOpened = nullptr;
 }
 
 int TKXComThread::Port() const {
@@ -136,7 +145,28 @@ void TKXComThread::SetDebugFile(const QString &name) {
     }
 }
 
+void TKXComThread::SetNetworkTarget(const QString &host, int port) {
+    if (!FNetworkLink)
+        ClosePort();
+    FNetworkLink = true;
+    FNetwork->SetTarget(host, port);
+}
+
+void TKXComThread::UseSerialPort() {
+    if (FNetworkLink)
+        ClosePort();
+    FNetworkLink = false;
+}
+
+QString TKXComThread::LinkName() const {
+    return FNetworkLink ? FNetwork->Name() : QStringLiteral("COM%1").arg(Port());
+}
+
 void TKXComThread::OpenPort() {
+    if (FNetworkLink) {
+        FNetwork->Connect();
+        return;
+    }
     SetActive(true);
     if (ok()) {
         SetDTR(true);
@@ -145,9 +175,34 @@ void TKXComThread::OpenPort() {
 }
 
 void TKXComThread::ClosePort() {
-    if (ok())
+    if (FNetworkLink) {
+        FNetwork->Close();
+    } else if (Active()) {
         SetActive(false);
+    }
     FPollTimer->stop();
+}
+
+void TKXComThread::networkOpened() {
+    FPollTimer->start();
+    if (OnLinkOpened)
+        OnLinkOpened(this);
+}
+
+QByteArray TKXComThread::readLink() {
+    // A connection being closed after a loss still holds its last bytes: they are read all the same.
+    if (FNetworkLink)
+        return FNetwork->ReadAll();
+    return ok() ? ReadAnsiString() : QByteArray();
+}
+
+void TKXComThread::writeLink(char byte) {
+    if (!FNetworkLink) {
+        WriteByte(byte);
+        return;
+    }
+    if (!FNetwork->Write(QByteArray(1, byte)))
+        RaiseError(0, kClosedPort);
 }
 
 bool TKXComThread::PollTimerActive() const {
@@ -203,7 +258,8 @@ void TKXComThread::AbortSendFile() {
     if (!FSendFileInProgress)
         return;
     FBytesSent = FSendFileSize;
-    PurgeOutput();
+    if (!FNetworkLink)
+        PurgeOutput();
     sendStep();
     FSendFileInProgress = false;
     FBytesSent = 0;
@@ -219,7 +275,7 @@ void TKXComThread::sendStep() {
         }
         try {
             for (const char byte : std::as_const(chunk)) {
-                WriteByte(byte);
+                writeLink(byte);
                 ++FBytesSent;
             }
         } catch (...) {
@@ -254,13 +310,11 @@ void TKXComThread::closeSendStream() {
 
 void TKXComThread::KXComPortRxChar(QObject *Sender) {
     QByteArray chunk;
-    if (ok()) {
-        try {
-            chunk = ReadAnsiString();
-        } catch (const std::exception &) {
-            MessageBeep(0);
-            chunk.clear();
-        }
+    try {
+        chunk = readLink();
+    } catch (const std::exception &) {
+        MessageBeep(0);
+        chunk.clear();
     }
     if (FJournal)
         FJournal->Append(chunk);

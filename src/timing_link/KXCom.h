@@ -3,8 +3,14 @@
 // what arrives on it into the timing events of the decoder (timing_decoder.h); it adds integer Port and
 // Baud properties, a hardware-handshake switch, a raw capture file, a file sender with progress reports,
 // a modem-line status event and a 10 ms poll timer that drains the port.
+//
+// The bytes may come over the network instead (a serial-to-Ethernet converter, see TNetworkLink): with a
+// network target set, opening connects to it, and what arrives on the connection takes exactly the road
+// of the port's bytes (journal, capture file, framers, the one-line-at-a-time queue, the handlers); the
+// file sender writes to the connection. A connection that fails or drops is reported as a lost port.
 
 #include "platform/TComPort.h"
+#include "timer_network/network_link.h"
 #include "timing_link/timing_decoder.h"
 
 #include <QByteArray>
@@ -55,7 +61,8 @@ public:
     // One of the supported rates (see BaudRateFromValue); anything else selects brDefault and reads 0.
     int Baud() const;
     void SetBaud(int value);
-    bool ok() const { return Active(); }
+    // The link is open: the serial port, or the network connection made.
+    bool ok() const { return FNetworkLink ? FNetwork->Connected() : Active(); }
     int BufSize() const { return BufferSizes().Input; }
     void SetBufSize(int value);
     int PacketSize() const { return FDecoder.PacketSize(); }
@@ -74,7 +81,20 @@ public:
     void SetJournal(TimingJournal *journal) { FJournal = journal; }
     TimingJournal *Journal() const { return FJournal; }
 
-    // Opens the port (raising DTR and starting the poll timer); failures end in the silent abort.
+    // The network link instead of the serial port: the next OpenPort connects to host and port. The
+    // address must have passed TimerAddressProblem. Closes whatever link was open.
+    void SetNetworkTarget(const QString &host, int port);
+    // Back to the serial port (Port, Baud); closes the network link.
+    void UseSerialPort();
+    bool NetworkLink() const { return FNetworkLink; }
+    // A connection is being made (the network link only; a serial port opens at once or not at all).
+    bool Connecting() const { return FNetworkLink && FNetwork->Connecting(); }
+    // The link as logs and the main page name it: "COM3", or "192.168.1.50:4001".
+    QString LinkName() const;
+
+    // Opens the port (raising DTR and starting the poll timer); failures end in the silent abort. With a
+    // network target it starts connecting and returns at once: OnLinkOpened follows when the connection
+    // is made, OnPortLost when it could not be.
     void OpenPort();
     void ClosePort();
     static TDataBits IntToDataBits(int bits);
@@ -111,7 +131,11 @@ public:
     // Bytes arrived while a handler was still running: once per such episode (the handler returns, the
     // waiting bytes are framed, and the next episode may report again).
     TNotifyEvent OnReentered;
-    // OnPortLost (from TComPort): the device vanished; the port is closed and the poll timer stopped.
+    // OnPortLost (from TComPort): the device vanished; the port is closed and the poll timer stopped. For
+    // the network link also a connection that could not be made (refused, timed out, no such host).
+
+    // The network connection has been made (after OpenPort, or again after a loss).
+    TNotifyEvent OnLinkOpened;
 
 protected:
     void PortLost(const QString &reason) override;
@@ -119,6 +143,9 @@ protected:
 private:
     void pollTick();
     void receive(QObject *Sender, const QByteArray &chunk);
+    QByteArray readLink();
+    void writeLink(char byte);
+    void networkOpened();
     void sendStep();
     void closeSendStream();
     void endSendFailed();
@@ -138,6 +165,8 @@ private:
     int32_t FSendChunk = 0;
     QTimer *FPollTimer;
     QString FLastErrorText;
+    TNetworkLink *FNetwork;
+    bool FNetworkLink = false;
 };
 
 } // namespace vireth

@@ -1,5 +1,7 @@
 #include "timing_link/timing_journal.h"
 
+#include "platform/file_presence.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -89,7 +91,45 @@ Decoded decodePayload(const char *p, const char *end, QByteArray &out) {
     return Decoded::Whole;
 }
 
+// A byte as a record or a state note writes it; the double quote is escaped too in a note's state.
+void appendEscaped(QByteArray &out, unsigned char c, bool escapeQuote) {
+    if (c >= 32 && c <= 126 && c != '\\' && !(escapeQuote && c == '"')) {
+        out += static_cast<char>(c);
+    } else {
+        out += '\\';
+        out += 'x';
+        out += kHexDigits[c >> 4];
+        out += kHexDigits[c & 15];
+    }
+}
+
+const char kStateAppliedStart[] = "State applied: start number ";
+
 } // namespace
+
+QByteArray FormatStateAppliedNote(const AppliedState &applied) {
+    QByteArray text = kStateAppliedStart + QByteArray::number(applied.startNumber) + ", \"";
+    for (const char c : applied.state.toUtf8())
+        appendEscaped(text, static_cast<unsigned char>(c), true);
+    return text + '"';
+}
+
+std::optional<AppliedState> ParseStateAppliedNote(const QByteArray &noteText) {
+    if (!noteText.startsWith(kStateAppliedStart) || !noteText.endsWith('"'))
+        return std::nullopt;
+    const qsizetype numberStart = qsizetype(sizeof kStateAppliedStart) - 1;
+    const qsizetype comma = noteText.indexOf(", \"", numberStart);
+    if (comma <= numberStart || comma + 3 > noteText.size() - 1)
+        return std::nullopt;
+    bool ok = false;
+    const int startNumber = noteText.mid(numberStart, comma - numberStart).toInt(&ok);
+    const QByteArray quoted = noteText.mid(comma + 3, noteText.size() - 1 - (comma + 3));
+    QByteArray state;
+    if (!ok || startNumber < 1 || quoted.contains('"') ||
+        decodePayload(quoted.constData(), quoted.constData() + quoted.size(), state) != Decoded::Whole)
+        return std::nullopt;
+    return AppliedState{startNumber, QString::fromUtf8(state)};
+}
 
 QString JournalFileName(const QDate &day) {
     return QStringLiteral("TorvaloVirethJournal-") + day.toString(QStringLiteral("yyyy-MM-dd")) +
@@ -130,14 +170,7 @@ QByteArray FormatJournalRecords(const QTime &when, const QByteArray &bytes) {
             lineStart = false;
         }
         const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c >= 32 && c <= 126 && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            out += '\\';
-            out += 'x';
-            out += kHexDigits[c >> 4];
-            out += kHexDigits[c & 15];
-        }
+        appendEscaped(out, c, false);
         // A record ends after a line end: after CR (with the LF right behind it) or after a lone LF.
         const bool crlf = c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
         if ((c == '\r' && !crlf) || c == '\n') {
@@ -169,6 +202,12 @@ JournalContents ReadJournal(const QByteArray &text) {
         if (line.endsWith('\r'))
             line.chop(1);
         contents.truncated = cut;
+        if (line.startsWith("# ") && lineNumber > 1) {
+            const int ms = recordTime(line.mid(2));
+            if (ms >= 0 && (line.size() == kTimeWidth + 2 || line[kTimeWidth + 2] == ' '))
+                contents.notes.append({ms, line.mid(kTimeWidth + 3), contents.records.size()});
+            continue;
+        }
         if (line.isEmpty() || line.startsWith('#'))
             continue;
         const int ms = recordTime(line);
@@ -222,7 +261,8 @@ TimingJournal::TimingJournal(const QString &folder, Clock clock, QObject *parent
     connect(m_syncTimer, &QTimer::timeout, this, &TimingJournal::Sync);
     m_syncer = std::make_unique<BackgroundSync>([this](const QString &reason) {
         // From the syncing thread to the journal's; dropped if the journal is gone by then.
-        QMetaObject::invokeMethod(this, [this, reason] { fail(reason); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, reason] { fail(reason); }, Qt::QueuedConnection);
     });
 }
 
@@ -232,7 +272,11 @@ TimingJournal::~TimingJournal() {
 }
 
 bool TimingJournal::Open() {
-    return openFor(m_clock().date());
+    if (openFor(m_clock().date()))
+        return true;
+    // Reported by whoever opens it; the first write that succeeds later says writeResumed.
+    m_openFailed = true;
+    return false;
 }
 
 bool TimingJournal::IsOpen() const {
@@ -268,6 +312,14 @@ bool TimingJournal::openFor(const QDate &day) {
     if (!start.isEmpty())
         write(start);
     m_error.clear();
+    if (m_lost) {
+        m_lost = false;
+        const QString text =
+            QStringLiteral("Journal file was gone from its folder (removed or replaced); a new "
+                           "one is started: the records before this note are not in it");
+        appendNoteBytes(text.toUtf8());
+        emit reopened(text + QStringLiteral(" (") + QDir::toNativeSeparators(m_path) + QLatin1Char(')'));
+    }
     return true;
 }
 
@@ -282,19 +334,37 @@ void TimingJournal::Append(const QByteArray &bytes) {
 }
 
 void TimingJournal::AppendNote(const QString &text) {
+    appendNoteBytes(text.toUtf8());
+}
+
+void TimingJournal::AppendStateApplied(const AppliedState &applied) {
+    appendNoteBytes(FormatStateAppliedNote(applied));
+}
+
+void TimingJournal::appendNoteBytes(const QByteArray &text) {
     if (!m_file)
         return;
-    QByteArray line = "# " + FormatTimeOfDay(m_clock().time().msecsSinceStartOfDay()) + ' ' + text.toUtf8();
+    QByteArray line = "# " + FormatTimeOfDay(m_clock().time().msecsSinceStartOfDay()) + ' ' + text;
     line.replace('\r', ' ').replace('\n', ' ');
     write(line + '\n');
 }
 
 void TimingJournal::write(const QByteArray &lines) {
-    // After a failed write the file may end inside a record; the next one starts on a fresh line.
-    const QByteArray bytes = m_failing ? '\n' + lines : lines;
+    if (!FileStillAtPath(m_file->handle(), m_path)) {
+        // Whatever went into the old file is gone with it; this goes into a new one.
+        m_lost = true;
+        if (!openFor(m_day))
+            return fail(m_error);
+    }
+    // After a failed write the file may end inside a record; the next one starts on a fresh line (a new
+    // file starts with its header).
+    const QByteArray bytes = m_failing && m_file->size() > 0 ? '\n' + lines : lines;
     if (m_file->write(bytes) != bytes.size())
         return fail(m_file->errorString());
-    m_failing = false;
+    if (m_failing || m_openFailed) {
+        m_failing = m_openFailed = false;
+        emit writeResumed();
+    }
     m_dirty = true;
     if (!m_syncTimer->isActive())
         m_syncTimer->start();

@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QFile;
 class QTimer;
@@ -50,8 +51,30 @@ QByteArray FormatTimeOfDay(int msOfDay);
 // HH:MM, HH:MM:SS or HH:MM:SS.mmm; -1 for anything else.
 int ParseTimeOfDay(const QString &text);
 
+// A '#' note with its time of day, and how many records come before it.
+struct JournalNote {
+    int msOfDay = 0;
+    QByteArray text; // after the time and its space
+    qsizetype recordsBefore = 0;
+};
+
+// A state the operator applied to a competitor: the board's lines cannot tell it, so the journal keeps
+// it as a note, and a rebuild applies it again at its place among the records:
+//   # 14:05:12.345 State applied: start number 17, "DISQ"
+// The state is written as a record's bytes are (UTF-8; \xHH for bytes outside 32..126, the backslash and
+// the double quote), so the quotes around it are always its own.
+struct AppliedState {
+    int startNumber = 0;
+    QString state;
+};
+QByteArray FormatStateAppliedNote(const AppliedState &applied);
+// The applied state of a note's text; nullopt for any other note.
+std::optional<AppliedState> ParseStateAppliedNote(const QByteArray &noteText);
+
 struct JournalContents {
     QList<JournalRecord> records;
+    // The timed notes after the header (ports opened, starts, states applied), in file order.
+    QList<JournalNote> notes;
     // The file did not end with a whole line: its last record is cut.
     bool truncated = false;
     // Lines that are neither a record nor a note (zeros left by a power cut, a hand edit): skipped.
@@ -70,9 +93,11 @@ QString JournalDamageText(const JournalContents &contents);
 QByteArray JournalBytes(const JournalContents &contents, int fromMsOfDay = 0);
 
 // Appends to the day's journal in a folder. Every append is written through to the operating system at
-// once (a killed program loses nothing); the file is synced to the disk within SyncDelayMs of a write and
-// whenever Sync() is called (after a line that wrote a result), so a power cut loses at most that second.
-// The sync itself runs on a thread of its own: the line's handling goes on while the disk works.
+// once (a killed program loses nothing), into the file its path names at that moment: a file found gone
+// (its folder removed and made again) is started again with a note of the gap; the file is synced to the disk
+// within SyncDelayMs of a write and whenever Sync() is called (after a line that wrote a result), so a power
+// cut loses at most that second. The sync itself runs on a thread of its own: the line's handling goes on
+// while the disk works.
 class TimingJournal : public QObject {
     Q_OBJECT
 public:
@@ -93,6 +118,8 @@ public:
     void Append(const QByteArray &bytes);
     // A '#' note line with the time (a port opened, the program started).
     void AppendNote(const QString &text);
+    // A state applied by hand, as FormatStateAppliedNote writes it.
+    void AppendStateApplied(const AppliedState &applied);
     // Has what has been written pushed to the disk, without waiting for it; nothing to do when nothing
     // was written since.
     void Sync();
@@ -103,11 +130,17 @@ public:
 signals:
     // A write or sync failed (disk full, medium pulled); once until a write succeeds again.
     void writeFailed(const QString &reason);
+    // A write succeeded after writeFailed or a failed Open().
+    void writeResumed();
+    // The file was gone from its folder (the folder removed and made again, a share reconnected) and a new
+    // one was started; the text says so, as the note at the top of the new file does.
+    void reopened(const QString &text);
 
 private:
     void fail(const QString &reason);
 
     bool openFor(const QDate &day);
+    void appendNoteBytes(const QByteArray &text);
     void write(const QByteArray &lines);
 
     QString m_folder;
@@ -121,6 +154,9 @@ private:
     std::unique_ptr<BackgroundSync> m_syncer;
     bool m_dirty = false;
     bool m_failing = false;
+    bool m_openFailed = false;
+    // The file was found gone; the next file opened starts with a note of the gap.
+    bool m_lost = false;
 };
 
 } // namespace vireth

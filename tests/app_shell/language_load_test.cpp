@@ -73,12 +73,14 @@ TEST_F(LanguageLoadTest, EveryShippedFileHas163LinesAndTheSameFixedEntries) {
 
 // After a switch to a translation, nothing that the file can change is left in English: every text that
 // differs from the English file's shows the translation, and what stays equal is a number, a placeholder
-// a cell reference, a port name or the program's name.
+// a cell reference, a port name (the network entry among them) or the program's name. The fields of the
+// network timer came after the language file's 163 lines were fixed: the file has no line for them.
 TEST_F(LanguageLoadTest, ShippedTranslationsReplaceEveryEnglishText) {
     auto form = NewForm();
     const QStringList english = Snapshot(*form);
     const QRegularExpression languageNeutral(
-        QStringLiteral("^([0-9?,.|* ]*|OK|DISQ|[A-Z]+[0-9]+|Torvalo Vireth.*)$"));
+        QStringLiteral("^([0-9?,.|* ]*|OK|DISQ|[A-Z]+[0-9]+|Network|Torvalo Vireth.*)$"));
+    const QRegularExpression notInTheFile(QStringLiteral("^\\w+ Timer(Host|Port|AddressProblem)[LE]\\."));
     for (const char *name : {"deutsch.lng", "francais.lng", "nederlands.lng"}) {
         SCOPED_TRACE(name);
         boxes.clear();
@@ -92,7 +94,8 @@ TEST_F(LanguageLoadTest, ShippedTranslationsReplaceEveryEnglishText) {
         const QStringList translated = Snapshot(*form);
         ASSERT_EQ(translated.size(), english.size());
         for (qsizetype i = 0; i < english.size(); ++i) {
-            if (translated[i] != english[i] || english[i].endsWith('='))
+            if (translated[i] != english[i] || english[i].endsWith('=') ||
+                notInTheFile.match(english[i]).hasMatch())
                 continue;
             const QString value = english[i].section('=', 1);
             EXPECT_TRUE(languageNeutral.match(value).hasMatch())
@@ -297,6 +300,8 @@ TEST_P(LanguageCreationTest, ReportsAsTheFailureTableSays) {
     const QString path = GetParam().setting(env);
     Environment::SetLanguageFile(path);
     TForm1 form;
+    // A box about the language file comes once the start is over.
+    QCoreApplication::processEvents();
 
     QList<vireth::ShownMessage> expected = GetParam().shown;
     for (auto &m : expected)

@@ -69,6 +69,9 @@ TEST_F(PackageTest, HoldsTheProgramItsLanguagesTheLinkTheDesktopEntryAndTheIcon)
     EXPECT_TRUE(program.isFile() && program.isExecutable());
     for (const char *lng : {"english.lng", "deutsch.lng", "francais.lng", "nederlands.lng"})
         EXPECT_TRUE(QFileInfo(Root("usr/lib/torvalo-vireth/") + lng).isFile()) << lng;
+    // The translations of the captions the language files have no lines for, beside them.
+    for (const char *qm : {"vireth_de.qm", "vireth_fr.qm", "vireth_nl.qm"})
+        EXPECT_TRUE(QFileInfo(Root("usr/lib/torvalo-vireth/") + qm).isFile()) << qm;
 
     const QFileInfo link(Root("usr/bin/torvalo-vireth"));
     ASSERT_TRUE(link.isSymLink());
@@ -85,9 +88,14 @@ TEST_F(PackageTest, HoldsTheProgramItsLanguagesTheLinkTheDesktopEntryAndTheIcon)
     const ToolRun fields = RunTool("dpkg-deb", {"-f", deb, "Package", "Depends"});
     EXPECT_TRUE(fields.output.contains("Package: torvalo-vireth")) << qPrintable(fields.output);
     EXPECT_TRUE(fields.output.contains("libqt6widgets6")) << qPrintable(fields.output);
-    // Loaded when a list needs them, so not found among the program's links: named all the same.
-    EXPECT_TRUE(fields.output.contains("libgsf")) << qPrintable(fields.output);
+    // Loaded when a list needs it, so not found among the program's links: named all the same.
     EXPECT_TRUE(fields.output.contains("libzip")) << qPrintable(fields.output);
+    // The OLE2 container of .xls lists is the program's own: libgsf is neither a dependency nor linked
+    // nor named anywhere for loading.
+    EXPECT_FALSE(fields.output.contains("libgsf")) << qPrintable(fields.output);
+    QFile binary(program.absoluteFilePath());
+    ASSERT_TRUE(binary.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(binary.readAll().contains("libgsf"));
 }
 
 TEST_F(PackageTest, FirstStartFindsTheDefaultLanguageFileWithoutAnyBox) {

@@ -31,6 +31,8 @@ protected:
     void Switch(std::optional<QString> chosen) {
         dialogs.queueAnswer(std::move(chosen));
         form->LanguageClick(form->Language);
+        // A box about the language file comes once the restart is over.
+        QCoreApplication::processEvents();
     }
 
     Environment env;

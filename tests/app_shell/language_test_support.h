@@ -29,12 +29,15 @@ inline void PrintTo(const QString &text, std::ostream *os) {
 
 namespace language_test {
 
+// Never destroyed, as the other window tests' one: a static application object goes after Qt's own
+// statics at exit (the font cache of the main thread is then lost unfreed, which the leak checker reports
+// once the program also links Qt Network).
 inline QApplication &App() {
     static int argc = 1;
     static char name[] = "language_test";
     static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    static QApplication *app = new QApplication(argc, argv);
+    return *app;
 }
 
 inline QString ShippedFile(const char *name) {

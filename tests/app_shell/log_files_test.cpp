@@ -1,11 +1,14 @@
 #include "app_shell/ansi_codepage.h"
 #include "app_shell/log_files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -122,6 +125,47 @@ TEST(LiveLogFile, AFileThatCannotBeMadeFailsOnceWithAReason) {
     EXPECT_TRUE(log.Failed());
     EXPECT_FALSE(log.ErrorText().isEmpty());
     EXPECT_FALSE(log.Append(QStringLiteral("y")));
+}
+
+// A documents folder on a share or in a synced folder can go and come back under the running program:
+// the next line starts a new file that says what is missing, and nothing is taken for a previous run.
+TEST(LiveLogFile, AFileGoneFromItsFolderIsStartedAgainWithAGapLine) {
+    const auto gap = [](const char *line) {
+        return vireth::LogFileBytes({vireth::GoneLogFileLine, QString::fromLatin1(line)});
+    };
+    const struct {
+        const char *name;
+        std::function<bool(const QString &folder, const QString &path)> change;
+        QByteArray after;
+    } cases[] = {
+        {"FolderRemovedAndMadeAgain",
+         [](const QString &folder, const QString &) {
+             return QDir(folder).removeRecursively() && QDir().mkpath(folder);
+         },
+         gap("after")},
+        {"FolderRemoved",
+         [](const QString &folder, const QString &) { return QDir(folder).removeRecursively(); },
+         gap("after")},
+        {"FileReplacedByAnother",
+         [](const QString &, const QString &path) {
+             return QFile::remove(path) && vireth::WriteLogFile(path, {QStringLiteral("synced copy")});
+         },
+         "synced copy\r\n" + gap("after")},
+        {"NothingHappened", [](const QString &, const QString &) { return true; }, "before\r\nafter\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("Documents"));
+        const QString path = vireth::LogFilePath(folder, vireth::ActivityLogFileName);
+        vireth::LiveLogFile log(path);
+        ASSERT_TRUE(log.Append(QStringLiteral("before")));
+        ASSERT_TRUE(c.change(folder, path));
+        EXPECT_TRUE(log.Append(QStringLiteral("after")));
+        EXPECT_EQ(ReadAll(path), c.after);
+        EXPECT_FALSE(QFileInfo::exists(vireth::PreviousLogFilePath(path)));
+        EXPECT_FALSE(log.Failed());
+    }
 }
 
 } // namespace

@@ -104,8 +104,11 @@ TEST_F(MainWindow, FirstStartOnAnEmptyStoreWritesExactlyTheDefaults) {
         {key::FontSizeOfHeader, "16"},
         {key::ComPort, "1"},
         {key::Baud, "0"},
+        {key::TimerNetwork, "0"},
+        {key::TimerTcpPort, "4001"},
         {key::SaveAutomatic, "1"},
         {key::SortAutomatic, "0"},
+        {key::PdfAutomatic, "0"},
         {key::Presettings, "0"},
         {"Presettings0Startnumber", "1"},
         {"Presettings0Horsename", "2"},
@@ -122,9 +125,10 @@ TEST_F(MainWindow, FirstStartOnAnEmptyStoreWritesExactlyTheDefaults) {
         {key::WindowState, "0"},
     };
     EXPECT_EQ(stored, expected);
+    // The language file's box comes last, once the port has been tried.
     ASSERT_FALSE(boxes->shown().isEmpty());
-    EXPECT_EQ(boxes->shown().first().text, QStringLiteral("Could not load Language File"));
-    EXPECT_EQ(boxes->shown().first().caption, QStringLiteral("Error Loading Language File"));
+    EXPECT_EQ(boxes->shown().last().text, QStringLiteral("Could not load Language File"));
+    EXPECT_EQ(boxes->shown().last().caption, QStringLiteral("Error Loading Language File"));
     EXPECT_EQ(f.pos(), QPoint(0, 0));
     EXPECT_EQ(f.PageControl1->currentWidget(), f.MainSheet);
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Torvalo Vireth V1.5.5.1"));
@@ -317,7 +321,7 @@ TEST_F(MainWindow, PanelFollowsTheHeaderFontSize) {
             EXPECT_EQ(l->font().pointSize(), 12);
         EXPECT_EQ(f.DataView->y(), f.CompInfoGB->y() + f.CompInfoGB->height() + 7);
         EXPECT_EQ(f.DataView->width(), f.MainSheet->width());
-        EXPECT_EQ(f.DataView->y() + f.DataView->height(), f.MainSheet->height() - 40);
+        EXPECT_EQ(f.DataView->y() + f.DataView->height(), f.MainSheet->height() - 72);
         form.reset();
     }
 }

@@ -53,6 +53,7 @@ TEST_P(ProgramStop, SignalClosesInOrderAndWritesSettingsAndLog) {
                                        "Baud",
                                        "Save Automatic",
                                        "Sort Automatic",
+                                       "PDF Automatic",
                                        "Presettings",
                                        "Presettings0Startnumber",
                                        "Presettings0Horsename",
@@ -66,7 +67,9 @@ TEST_P(ProgramStop, SignalClosesInOrderAndWritesSettingsAndLog) {
                                        "Window Left",
                                        "Window Width",
                                        "Window Height",
-                                       "Window State"};
+                                       "Window State",
+                                       "Timer Network",
+                                       "Timer TCP Port"};
     QStringList names = stored.childKeys();
     names.sort();
     QStringList expected = expectedNames;
@@ -74,7 +77,7 @@ TEST_P(ProgramStop, SignalClosesInOrderAndWritesSettingsAndLog) {
     EXPECT_EQ(names, expected);
     const QList<std::pair<const char *, const char *>> values = {
         {"Font Size of Header", "16"}, {"Com Port", "1"},         {"Baud", "0"},
-        {"Save Automatic", "1"},       {"Sort Automatic", "0"},   {"Presettings", "0"},
+        {"Save Automatic", "1"},       {"Sort Automatic", "0"},   {"PDF Automatic", "0"},  {"Presettings", "0"},
         {"Two Phases", "0"},           {"Debug enable", "0"},     {"Window Top", "0"},
         {"Window Left", "0"},          {"Window State", "0"},     {"Window Width", "819"},
         {"Window Height", "603"},      {"Presettings0Time", "11"}};

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -150,6 +151,71 @@ TEST_F(ResultsData, StateByOperatorSavesAndLogsByTimingPortOnlyWrites) {
     EXPECT_EQ(form->State->currentIndex(), 0);
 }
 
+TEST_F(ResultsData, StatesTheBoardCannotTellGoToTheJournalWithTheirStartNumber) {
+    Start();
+    OpenThroughButton(List("class.xls"));
+    ASSERT_TRUE(form->Journal && form->Journal->IsOpen());
+    const struct {
+        const char *startNumber;
+        int stateIndex;
+        bool byOperator;
+        const char *journalled; // empty: nothing journalled
+    } cases[] = {
+        {"19", 3, true, "DNF"},   // by hand
+        {"20", 0, true, "OK"},    // by hand, even the first item
+        {"18", 0, false, ""},     // at a finish: the rebuild applies "OK" itself
+        {"21", 2, false, "DISQ"}, // at a finish, a state the operator had chosen
+        {"???", 2, true, ""},     // nobody on course: nothing applied
+        {"99", 2, true, ""},      // no such competitor
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.startNumber);
+        form->StartNumberL->setText(c.startNumber);
+        form->State->setCurrentIndex(c.stateIndex);
+        form->ApplyStateClick(c.byOperator ? static_cast<QObject *>(form->ApplyState)
+                                           : form->TimingPort.get());
+        QFile file(form->Journal->FilePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QList<vireth::JournalNote> notes = vireth::ReadJournal(file.readAll()).notes;
+        ASSERT_FALSE(notes.isEmpty());
+        const std::optional<vireth::AppliedState> last = vireth::ParseStateAppliedNote(notes.last().text);
+        if (*c.journalled == 0) {
+            EXPECT_TRUE(!last || last->startNumber != QString(c.startNumber).toInt())
+                << notes.last().text.data();
+        } else {
+            ASSERT_TRUE(last) << notes.last().text.data();
+            EXPECT_EQ(last->startNumber, QString(c.startNumber).toInt());
+            EXPECT_EQ(last->state.toStdString(), c.journalled);
+        }
+    }
+}
+
+// The documents folder gone under the running program: the journal and the activity log say so on the
+// main page, not only in a log nobody reads; the journal's alert goes once it writes again.
+TEST_F(ResultsData, AJournalOrLogThatCannotBeWrittenStandsOnTheAlertStrip) {
+    Start();
+    ASSERT_TRUE(form->Journal->IsOpen());
+    ASSERT_TRUE(form->Alerts->Alerts().isEmpty());
+    const QString docs = DocumentsDir();
+    ASSERT_TRUE(QDir(docs).removeRecursively());
+    {
+        QFile blocker(docs); // a file where the folder was: neither file can be made again
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    form->Journal->Append("A 17     00:00:00.000 0\r");
+    EXPECT_TRUE(form->Alerts->AlertText("journal").startsWith("Journal not written: " + docs + "/"))
+        << form->Alerts->Alerts().join('\n').toStdString();
+    EXPECT_TRUE(form->Alerts->AlertText("log Activity log")
+                    .startsWith("Activity log not written: " + docs + "/TorvaloVirethActivityLog.txt ("))
+        << form->Alerts->Alerts().join('\n').toStdString();
+
+    ASSERT_TRUE(QFile::remove(docs));
+    form->Journal->Append("A 18     00:00:00.000 0\r");
+    EXPECT_FALSE(form->Alerts->HasAlert("journal"));
+    EXPECT_TRUE(form->Alerts->HasAlert("log Activity log"))
+        << "its lines are written from the screen at the close";
+}
+
 TEST_F(ResultsData, SortButtonRanksTheFiveCompetitorsWithTheLayoutOfTheMoment) {
     Start();
     OpenThroughButton(List("class.xls"));
@@ -192,6 +258,54 @@ TEST_F(ResultsData, StartListNamedAtStartOpensWithoutADialog) {
     EXPECT_EQ(boxes->shown().size(), 1);
     EXPECT_FALSE(form->Timing.state().DataLoaded);
     EXPECT_TRUE(form->SaveDataDlg->FileName.isEmpty());
+}
+
+// What in a list keeps results from their riders is told at the open and at every sort, in the log and on
+// the main page; a finish for nobody stays on the main page until the next finish is written.
+TEST_F(ResultsData, ListFaultsAndFinishesForNobodyAreShownOnTheMainPage) {
+    Start();
+    const QString path = results_test::WriteStartList(DocumentsDir() + "/groups.xls", [](TF1Book &book) {
+        FiveCompetitors(book);
+        book.SetTextRC(7, 1, "--- Group B ---");
+        book.SetNumberRC(8, 1, 30);
+        book.SetNumberRC(9, 1, 18); // 18 stands in row 3 as well
+    });
+    const QString doubled = "Start number 18 is in rows 3 and 9: its finishes are not written";
+    const QString leftOut = "Rows 8 to 9 are below a row without a start number: not sorted or ranked";
+    ASSERT_TRUE(vireth::OpenStartListAtStart(*form, path));
+    EXPECT_THAT(LogLines().mid(LogLines().indexOf("File opened: " + path) + 1),
+                ElementsAre(doubled, leftOut));
+    EXPECT_EQ(form->Alerts->AlertText(vireth::kListAlertKey), leftOut + "\n" + doubled);
+
+    form->SortDataB->click();
+    EXPECT_TRUE(LogLines().contains(leftOut));
+    EXPECT_EQ(LogLines().at(LogLines().indexOf("Amount of Bibs:5") + 1), leftOut);
+    EXPECT_TRUE(form->Alerts->HasAlert(vireth::kListAlertKey));
+
+    const auto round = [&](const QByteArray &bib) {
+        for (const QByteArray &line :
+             {"A " + bib + "     00:00:00.000 0\r", QByteArray("   .    00:00:01.000  \r"),
+              "A " + bib + "     00:00:00.000 2\r", QByteArray("  4C    00:00:45.12000\r"),
+              QByteArray("  4C    00:00:45.12000\r")})
+            form->TimingPort->ProcessChunk(form->TimingPort.get(), line);
+    };
+    round("99");
+    const QString unwritten = "Finish not written: start number 99 is not in the list (time 45.12, points 4)";
+    EXPECT_TRUE(LogLines().contains(unwritten));
+    EXPECT_EQ(form->Alerts->AlertText(vireth::kFinishAlertKey), unwritten);
+    round("18"); // moved to row 4 by the sort
+    EXPECT_EQ(form->Alerts->AlertText(vireth::kFinishAlertKey),
+              "Finish not written: start number 18 is in rows 4 and 9 (time 45.12, points 4)");
+    round("17");
+    EXPECT_FALSE(form->Alerts->HasAlert(vireth::kFinishAlertKey));
+
+    // Once the list is mended, the next sort clears its alert.
+    form->Data->SetTextRC(7, 1, "");
+    form->Data->SetNumberRC(7, 1, 29);
+    form->Data->SetNumberRC(9, 1, 31);
+    form->SortDataB->click();
+    EXPECT_FALSE(form->Alerts->HasAlert(vireth::kListAlertKey));
+    form->Finish->WaitForSaves();
 }
 
 // The journal is named at start; a line that writes a result has its bytes on the disk when it is done, or,

@@ -116,6 +116,18 @@ TEST_F(ResultsLayout, EditThatIsNoColumnShowsThePositionAgain) {
     EXPECT_EQ(Stored().value("Presettings0State"), "13");
 }
 
+TEST_F(ResultsLayout, DamagedStoredColumnsFallBackToThePresettingsOwn) {
+    Store(QStringLiteral("Presettings0Time"), 0);
+    Store(QStringLiteral("Presettings0Points"), 101);
+    Store(QStringLiteral("Presettings0State"), -7);
+    Start();
+    EXPECT_THAT(Columns(), ElementsAre(1, 2, 3, 11, 10, 12, 11, 10));
+    // The store is mended as well.
+    EXPECT_EQ(Stored().value("Presettings0Time"), "11");
+    EXPECT_EQ(Stored().value("Presettings0Points"), "10");
+    EXPECT_EQ(Stored().value("Presettings0State"), "12");
+}
+
 TEST_F(ResultsLayout, TwoPhasesForceFirstJumpOffAndSurviveARestart) {
     Start();
     Choose(4);

@@ -31,6 +31,7 @@
 #include <QTableView>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -458,6 +459,67 @@ TEST_F(TimingPath, TheAutomaticSaveReportsOnceOnDiskAndKeepsTheMarkForWhatCameAf
     EXPECT_FALSE(f.Data->Modified());
     EXPECT_EQ(RiderOnDisk(4), "After the save");
     EXPECT_EQ(Log().filter(QStringLiteral("File saved: ")).size(), 2);
+}
+
+// Another program wrote into the list after it was opened: each way the list is saved keeps that version
+// beside it first, and the log and the main page say where; the list then holds the program's results.
+TEST_F(TimingPath, ASaveKeepsTheVersionAnotherProgramWroteAndSaysWhere) {
+    struct Case {
+        const char *name;
+        std::function<void(TForm1 &)> save;
+    };
+    const Case cases[] = {
+        {"after a finish",
+         [](TForm1 &f) {
+             f.Finish->SaveAfterFinish();
+             f.Finish->WaitForSaves();
+         }},
+        {"Save File", [](TForm1 &f) { f.SaveFile->click(); }},
+        {"unattended close", [](TForm1 &f) { EXPECT_TRUE(f.Finish->SaveUnattended()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm1 &f = Start(false);
+        {
+            TF1Book elsewhere;
+            ASSERT_EQ(elsewhere.ReadEx(listPath), TF1Book::FileTypeExcel97);
+            elsewhere.SetTextRC(Row(elsewhere, 5), kRider, QStringLiteral("Typed elsewhere"));
+            QByteArray bytes;
+            ASSERT_TRUE(elsewhere.Serialize(listPath, TF1Book::FileTypeExcel97, &bytes));
+            QFile file(listPath);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(bytes), bytes.size());
+        }
+        f.Data->SetNumberRC(Row(*f.Data, 4), kTime, 61.5);
+
+        c.save(f);
+
+        const QStringList copies = QDir(DocumentsDir()).entryList({QStringLiteral("class-changed-*.xls")});
+        ASSERT_EQ(copies.size(), 1);
+        const QString copyPath = DocumentsDir() + QLatin1Char('/') + copies[0];
+        TF1Book kept;
+        ASSERT_EQ(kept.ReadEx(copyPath), TF1Book::FileTypeExcel97);
+        EXPECT_EQ(kept.TextRC(Row(kept, 5), kRider), QStringLiteral("Typed elsewhere"));
+        EXPECT_EQ(RiderOnDisk(5), "Rider 5");
+        TF1Book list;
+        ASSERT_EQ(list.ReadEx(listPath), TF1Book::FileTypeExcel97);
+        EXPECT_EQ(list.NumberRC(Row(list, 4), kTime), 61.5);
+
+        const QString line = QStringLiteral("File changed by another program: %1; that version kept as %2")
+                                 .arg(QDir::toNativeSeparators(listPath), QDir::toNativeSeparators(copyPath));
+        const QStringList log = Log();
+        const qsizetype at = log.indexOf(line);
+        ASSERT_GE(at, 0) << log.join('\n').toStdString();
+        EXPECT_EQ(log.value(at + 1), QStringLiteral("File saved: ") + listPath);
+        EXPECT_EQ(f.Alerts->AlertText(vireth::FinishActions::ChangedElsewhereKey), line);
+        EXPECT_TRUE(boxes->shown().isEmpty()) << boxes->texts().join('|').toStdString();
+
+        // Opening a list again is the start of another story.
+        ASSERT_TRUE(vireth::OpenStartListAtStart(f, listPath));
+        EXPECT_FALSE(f.Alerts->HasAlert(vireth::FinishActions::ChangedElsewhereKey));
+        form.reset();
+        QFile::remove(copyPath);
+    }
 }
 
 TEST_F(TimingPath, TheOperatorsSaveAndTheCloseWaitForTheSaveOnItsWay) {

@@ -8,6 +8,7 @@
 #include "app_shell/port_recovery.h"
 #include "platform/message_box.h"
 #include "shell_test_support.h"
+#include "timing_link/timing_journal.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -187,7 +188,7 @@ TEST_F(TimingPortWindow, EachStartListsThePortsPresentThen) {
     ASSERT_TRUE(five->ok() && six.ok());
     Store(key::ComPort, 6);
     form = std::make_unique<TForm1>();
-    EXPECT_EQ(Entries(), QStringList({"None", "COM5", "COM6"}));
+    EXPECT_EQ(Entries(), QStringList({"None", "COM5", "COM6", "Network"}));
     EXPECT_EQ(form->ZIVCB->currentText(), QStringLiteral("COM6"));
     EXPECT_TRUE(form->TimingPort->ok());
 
@@ -195,7 +196,7 @@ TEST_F(TimingPortWindow, EachStartListsThePortsPresentThen) {
     Device seven(Link(7));
     ASSERT_TRUE(seven.ok());
     form->SoftRestart(form->Language);
-    EXPECT_EQ(Entries(), QStringList({"None", "COM6", "COM7"}));
+    EXPECT_EQ(Entries(), QStringList({"None", "COM6", "COM7", "Network"}));
     EXPECT_EQ(form->ZIVCB->currentText(), QStringLiteral("COM6"));
     EXPECT_TRUE(form->TimingPort->ok());
     EXPECT_TRUE(boxes->shown().isEmpty());
@@ -206,20 +207,72 @@ TEST(PortListEntries, NoneFirstSortedAsTextAndTheSelectionKept) {
         const char *what;
         QStringList present;
         QString selected;
+        QString network;
         QStringList entries;
     };
     const Case cases[] = {
         {"sorted as text, each once",
          {"COM2", "COM10", "COM2", "COM1"},
          {},
+         {},
          {"None", "COM1", "COM10", "COM2"}},
-        {"a selected port that vanished stays", {"COM3"}, "COM5", {"None", "COM3", "COM5"}},
-        {"a selected port present is listed once", {"COM5"}, "COM5", {"None", "COM5"}},
-        {"None is not a port", {}, "None", {"None"}},
+        {"a selected port that vanished stays", {"COM3"}, "COM5", {}, {"None", "COM3", "COM5"}},
+        {"a selected port present is listed once", {"COM5"}, "COM5", {}, {"None", "COM5"}},
+        {"None is not a port", {}, "None", {}, {"None"}},
+        {"the network entry follows the ports",
+         {"COM2", "COM1"},
+         {},
+         "Network",
+         {"None", "COM1", "COM2", "Network"}},
+        {"the network entry chosen is not kept as a port",
+         {"COM1"},
+         "Network",
+         "Network",
+         {"None", "COM1", "Network"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(vireth::PortListEntries(QStringLiteral("None"), c.present, c.selected), c.entries);
+        EXPECT_EQ(vireth::PortListEntries(QStringLiteral("None"), c.present, c.selected, c.network),
+                  c.entries);
+    }
+}
+
+// A language file that cannot be used is reported in a box, but only once the port is open and the journal
+// runs: the lines of a class already under way are read and journalled while the box waits for OK.
+TEST_F(TimingPortWindow, ALanguageFileBoxWaitsForThePortAndTheJournal) {
+    const QString shortFile = root.filePath("short.lng");
+    {
+        QFile file(shortFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("Only a line\r\n") > 0);
+    }
+    const struct {
+        const char *name;
+        QString languageFile;
+        QString box;
+    } cases[] = {{"Damaged", shortFile, "Wrong Language File, not completely loaded"},
+                 {"Missing", root.filePath("missing.lng"), "Could not load Language File"},
+                 {"Unreadable", root.path(), "Error Loading Language File"}};
+    Device device(Link(5));
+    ASSERT_TRUE(device.ok());
+    Store(key::ComPort, 5);
+    const QString journal = DocumentsDir() + "/" + vireth::JournalFileName(QDate::currentDate());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Store(key::LanguageFile, c.languageFile);
+        boxes->clear();
+        QStringList seenWhileShown;
+        boxes->setWhileShown([&](const vireth::ShownMessage &m) {
+            QFile file(journal);
+            const bool journalled =
+                file.open(QIODevice::ReadOnly) && file.readAll().contains("COM5 opened at");
+            seenWhileShown << m.text +
+                                  (form && form->TimingPort && form->TimingPort->ok() ? " port open" : "") +
+                                  (journalled ? " journalled" : "");
+        });
+        form = std::make_unique<TForm1>();
+        ASSERT_TRUE(WaitFor([&] { return !seenWhileShown.isEmpty(); }));
+        EXPECT_EQ(seenWhileShown.join(" | ").toStdString(), (c.box + " port open journalled").toStdString());
+        form.reset();
     }
 }
 

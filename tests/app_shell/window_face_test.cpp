@@ -423,17 +423,28 @@ TEST_F(WindowFace, EveryShippedLanguageFitsTheDesignSize) {
                 continue;
             EXPECT_LE(r->needed, r->room) << w->objectName().toStdString() << " cuts its text";
         }
-        // The bottom row of the main page: side by side, all on the page.
-        const QList<QWidget *> row = {f.OpenFile, f.SaveFile, f.SaveAutomatic, f.SortDataB,
-                                      f.AutoSortCB, f.State, f.ApplyState, f.AppStateAtFinish};
-        for (int i = 0; i < row.size(); ++i) {
-            EXPECT_GE(row[i]->x(), 0);
-            EXPECT_LE(row[i]->geometry().right(), f.MainSheet->width()) << row[i]->objectName().toStdString();
-            if (i > 0) {
-                EXPECT_LT(row[i - 1]->geometry().right(), row[i]->x())
-                    << row[i - 1]->objectName().toStdString() << " runs into " << row[i]->objectName().toStdString();
+        // The two bottom rows of the main page: side by side, all on the page, below the sheet and
+        // apart from each other.
+        const QList<QList<QWidget *>> rows = {
+            {f.OpenFile, f.SaveFile, f.SaveAutomatic, f.SortDataB, f.AutoSortCB, f.State, f.ApplyState,
+             f.AppStateAtFinish},
+            {f.PrintResults, f.SavePdf, f.PdfAutomatic, f.ArenaScreenB}};
+        for (const QList<QWidget *> &row : rows) {
+            for (int i = 0; i < row.size(); ++i) {
+                EXPECT_GE(row[i]->x(), 0);
+                EXPECT_LE(row[i]->geometry().right(), f.MainSheet->width()) << row[i]->objectName().toStdString();
+                EXPECT_GT(row[i]->y(), f.DataView->geometry().bottom()) << row[i]->objectName().toStdString();
+                if (i > 0) {
+                    EXPECT_LT(row[i - 1]->geometry().right(), row[i]->x())
+                        << row[i - 1]->objectName().toStdString() << " runs into "
+                        << row[i]->objectName().toStdString();
+                }
             }
         }
+        for (QWidget *above : rows[1])
+            for (QWidget *below : rows[0])
+                EXPECT_FALSE(above->geometry().intersects(below->geometry()))
+                    << above->objectName().toStdString() << " overlaps " << below->objectName().toStdString();
         // The tabs show their captions whole.
         for (int i = 0; i < f.PageControl1->count(); ++i)
             EXPECT_FALSE(f.PageControl1->tabBar()->tabText(i).isEmpty());

@@ -38,7 +38,7 @@ TEST(PanelLayout, RightColumnStartsAtElevenTwentiethsOfTheWidth) {
     EXPECT_EQ(vireth::ComputePanelLayout(16, 39, 10).captionLeft, 1 + 19) << "each division truncates";
     const vireth::SheetPlacement s = vireth::ComputeSheetPlacement(8, 80, 575);
     EXPECT_EQ(s.top, 95);
-    EXPECT_EQ(s.height, 575 - 95 - 40);
+    EXPECT_EQ(s.height, 575 - 95 - 72);
 }
 
 TEST(ClipboardShortcut, DecidesOnThePreviousUnhandledKeyAlone) {

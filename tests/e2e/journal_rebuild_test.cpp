@@ -202,6 +202,71 @@ TEST(JournalRebuild, JournalCutInsideALineRebuildsWhatIsWholeAndASecondRunWrites
     }
 }
 
+// A state note as the program writes it when the operator applies a state.
+QByteArray StateNote(const char *time, int startNumber, const QString &state) {
+    return QByteArray("# ") + time + ' ' + FormatStateAppliedNote({startNumber, state}) + '\n';
+}
+
+QString StateOf(const TF1Book &book, int startNumber) {
+    for (int row = 2; row <= 9; ++row) {
+        if (book.NumberRC(row, 1) == startNumber)
+            return book.EntryRC(row, 12);
+    }
+    return QStringLiteral("(no row)");
+}
+
+TEST(JournalRebuild, StatesTheListHoldsStayAndStatesAppliedByHandAreAppliedAgain) {
+    // Bib 2's finish (8 points, 50.3) is in the list, disqualified by the operator after the save.
+    const auto finish = [](int bib, const char *result) {
+        return QByteArray("start ") + QByteArray::number(bib) + "\nrun 0 1 step 0.5\nstart " +
+               QByteArray::number(bib) + " rank 1\nrepeat 3 finish " + result + "\n";
+    };
+    const QByteArray newFinishThenHeldOne = JournalOf(finish(1, "45.12 4") + finish(2, "50.3 8"));
+    const QByteArray byHand = JournalOf(finish(3, "47.5 0")) + StateNote("10:10:00.000", 3, "Uitgesl.") +
+                              StateNote("10:10:01.000", 4, QString::fromUtf8("Disqualifi\xc3\xa9 \"\\\""));
+    const struct {
+        const char *name;
+        QByteArray journal;
+        QStringList options;
+        QMap<int, QString> states;
+    } cases[] = {
+        {"HeldFinishKeepsItsState", newFinishThenHeldOne, {}, {{1, "OK"}, {2, "DISQ"}}},
+        {"StatesByHandAtTheirPlace",
+         byHand,
+         {},
+         {{3, "Uitgesl."}, {4, QString::fromUtf8("Disqualifi\xc3\xa9 \"\\\"")}, {2, "DISQ"}}},
+        {"StateByHandBeforeFromIsLeft",
+         StateNote("09:00:00.000", 4, "DISQ") +
+             newFinishThenHeldOne.mid(newFinishThenHeldOne.indexOf('\n') + 1),
+         {"--from", "10:00"},
+         {{1, "OK"}, {2, "DISQ"}, {4, ""}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowSetup setup = ClassSetup();
+        setup.startList = [](TF1Book &book) {
+            StartList(book);
+            book.SetTextRC(3, 12, QStringLiteral("DISQ"));
+        };
+        QTemporaryDir root;
+        ASSERT_TRUE(PrepareShowFolder(root.path(), setup).isEmpty());
+        const QString journalPath = root.filePath(QStringLiteral("journal.txt"));
+        const QString list = root.filePath(QStringLiteral("startlist.xls"));
+        QByteArray journal = c.journal;
+        if (!journal.startsWith(JournalHeaderStart))
+            journal.prepend(QByteArray(JournalHeaderStart) + " 2026-12-16\n");
+        ASSERT_TRUE(WriteAll(journalPath, journal));
+        const ProgramRun run = Rebuild(root.path(), QStringList{journalPath, list} + c.options);
+        ASSERT_EQ(run.exitCode, 0) << qPrintable(run.out + run.err);
+        TF1Book book;
+        ASSERT_NE(book.ReadEx(list), TF1Book::FileTypeFailure);
+        for (auto it = c.states.begin(); it != c.states.end(); ++it)
+            EXPECT_EQ(StateOf(book, it.key()).toStdString(), it.value().toStdString())
+                << "bib " << it.key() << "\n"
+                << qPrintable(run.out);
+    }
+}
+
 TEST(JournalRebuild, WhatCannotBeReadEndsWithExitTwoAndTheListAsItWas) {
     QTemporaryDir root;
     ASSERT_TRUE(PrepareShowFolder(root.path(), ClassSetup()).isEmpty());

@@ -111,12 +111,15 @@ void ChangedPointsAreWrittenAndRanked(const ShowResult &show) {
     ASSERT_GE(first, 0);
     EXPECT_GT(indexOf(show.log, "Points added:  4,00 @Start number:3"), first);
 
-    // The last sort ran after that correction: OK first, by points then time.
-    const int order[] = {3, 1, 6, 7, 2};
-    for (int i = 0; i < 5; ++i) {
+    // The last sort ran after 7's result was deleted: OK first, by points then time; 7, who has no result
+    // any more, follows unranked.
+    const int order[] = {3, 1, 6, 2};
+    for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(show.rowOf(order[i]), i + 2) << "start number " << order[i];
         EXPECT_DOUBLE_EQ(show.number(i + 2, kRank), i + 1) << "start number " << order[i];
     }
+    EXPECT_EQ(show.rowOf(7), 6);
+    EXPECT_TRUE(show.empty(6, kRank));
 }
 
 void UnknownNumberAndBlankBoardWriteNothing(const ShowResult &show) {
@@ -127,6 +130,9 @@ void UnknownNumberAndBlankBoardWriteNothing(const ShowResult &show) {
         EXPECT_FALSE(line.endsWith("@Start number:4")) << qPrintable(line);
     }
     EXPECT_EQ(show.rowOf(99), 0);
+    // The finish of 99 is reported, once; the one of 4 after the blank board is not a finish for the list.
+    EXPECT_EQ(show.log.count("Finish not written: start number 99 is not in the list (time 33, points 0)"),
+              1);
 }
 
 void SilenceIsReportedOnce(const ShowResult &show) {
@@ -142,9 +148,18 @@ void StandingTimeDeletesAndLogsTheRow(const ShowResult &show) {
     EXPECT_TRUE(show.empty(seven, kTime));
     EXPECT_TRUE(show.empty(seven, kPoints));
     EXPECT_EQ(show.text(seven, kState), "0");
-    EXPECT_EQ(show.log.count(
-                  QStringLiteral("Deleted Time+Points because Standing Time received Nr. %1").arg(seven)),
-              1);
+    // The row 7 stood in when the result went (4th of 3, 1, 6, 7, 2); the sort that follows moves it.
+    EXPECT_EQ(show.log.count(QStringLiteral("Deleted Time+Points because Standing Time received Nr. 5")), 1);
+    const int deleted = indexOf(show.log, "Deleted Time+Points because Standing Time received Nr. 5");
+    EXPECT_GT(indexOf(show.log, "Sort1 Started", deleted), deleted);
+    // The class ends with that deletion, and it is on disk at once, not only when the program ends.
+    const int saved = static_cast<int>(show.log.indexOf(QRegularExpression("^File saved: .*"), deleted));
+    const int closing = static_cast<int>(
+        show.log.indexOf(QRegularExpression("^Saving changed data before closing.*"), deleted));
+    EXPECT_GT(saved, deleted) << qPrintable(show.log.mid(deleted).join(QLatin1Char('\n')));
+    if (closing >= 0) {
+        EXPECT_LT(saved, closing);
+    }
 }
 
 // One run of the program for all the checks: each run is a show of several seconds.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -141,6 +142,11 @@ QString PrepareShowFolder(const QString &root, const ShowSetup &setup) {
         settings.setValue(QStringLiteral("Presettings"), 0);
         settings.setValue(QStringLiteral("Debug enable"), setup.debug ? 1 : 0);
         settings.setValue(QStringLiteral("Language File"), QString());
+        if (setup.network) {
+            settings.setValue(QStringLiteral("Timer Network"), 1);
+            settings.setValue(QStringLiteral("Timer Host"), QStringLiteral("127.0.0.1"));
+            settings.setValue(QStringLiteral("Timer TCP Port"), setup.tcpPort);
+        }
         settings.endGroup();
         settings.sync();
     }
@@ -157,8 +163,18 @@ QString PrepareShowFolder(const QString &root, const ShowSetup &setup) {
     return {};
 }
 
-ShowResult RunShow(const ShowSetup &setup) {
+ShowResult RunShow(const ShowSetup &given) {
     ShowResult result;
+    ShowSetup setup = given;
+    if (setup.network && setup.tcpPort == 0) {
+        // A port free a moment ago; the simulator takes it again for each of its starts.
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0)) {
+            result.failure = QStringLiteral("no free TCP port on the loopback");
+            return result;
+        }
+        setup.tcpPort = probe.serverPort();
+    }
     QTemporaryDir tmp;
     const QString root = setup.root.isEmpty() ? tmp.path() : setup.root;
     result.documentsDir = root + QStringLiteral("/docs");
@@ -211,10 +227,13 @@ ShowResult RunShow(const ShowSetup &setup) {
         sinceSimStart.start();
         auto sim = std::make_unique<QProcess>();
         sim->setProcessEnvironment(env);
+        const QStringList link =
+            setup.network
+                ? QStringList{QStringLiteral("--tcp"), QString::number(setup.tcpPort)}
+                : QStringList{QStringLiteral("--pty"), QStringLiteral("--com"), QString::number(kComPort)};
         sim->start(QStringLiteral(VIRETH_ZIV_SIM),
-                   {QStringLiteral("--pty"), QStringLiteral("--com"), QString::number(kComPort),
-                    QStringLiteral("--scenario"), file, QStringLiteral("--start-delay"),
-                    QStringLiteral("2500"), QStringLiteral("--hold")});
+                   link + QStringList{QStringLiteral("--scenario"), file, QStringLiteral("--start-delay"),
+                                      QStringLiteral("2500"), QStringLiteral("--hold")});
         if (!sim->waitForReadyRead(10000)) {
             result.failure = QStringLiteral("ziv-sim did not start: ") +
                              QString::fromLocal8Bit(sim->readAllStandardError());
@@ -232,9 +251,22 @@ ShowResult RunShow(const ShowSetup &setup) {
                 return result;
             }
         }
-        // At the start the program opens its port; on a return it finds the device again by itself.
-        if (!waitFor([&] { return holdsOpen(program.processId(), slave); }, 60000) ||
-            sinceSimStart.elapsed() > startDelayMs - 200) {
+        // At the start the program opens its port; on a return it finds the device again by itself. A
+        // converter starts sending when the program has connected, so that need not be in time.
+        QByteArray errors;
+        const bool opened =
+            setup.network
+                ? waitFor(
+                      [&] {
+                          sim->waitForReadyRead(50);
+                          errors += sim->readAllStandardError();
+                          return errors.contains(" connected\n") || sim->state() == QProcess::NotRunning;
+                      },
+                      60000) &&
+                      errors.contains(" connected\n")
+                : waitFor([&] { return holdsOpen(program.processId(), slave); }, 60000) &&
+                      sinceSimStart.elapsed() <= startDelayMs - 200;
+        if (!opened) {
             result.failure = QStringLiteral("the program did not open its port before the first line "
                                             "(device %1, %2 ms)")
                                  .arg(i + 1)
@@ -244,7 +276,6 @@ ShowResult RunShow(const ShowSetup &setup) {
             sim->waitForFinished(5000);
             return result;
         }
-        QByteArray errors;
         sent = waitFor(
             [&] {
                 sim->waitForReadyRead(100);

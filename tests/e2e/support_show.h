@@ -1,8 +1,9 @@
 #pragma once
 // One show on a simulated timing device: a start list written by our own writer, the real program started
 // offscreen with its own settings, documents and serial-port map folders, ziv-sim playing a scenario into
-// the pseudo-terminal mapped to the program's COM port, the program ended by SIGTERM as a session end
-// would, then the saved workbook read back by xlrd and the activity log file read.
+// the pseudo-terminal mapped to the program's COM port (or serving it as a serial-to-Ethernet converter on
+// a TCP port of the loopback, that the program reads over its network link), the program ended by SIGTERM as
+// a session end would, then the saved workbook read back by xlrd and the activity log file read.
 
 #include <QByteArray>
 #include <QList>
@@ -40,6 +41,11 @@ struct ShowSetup {
         QByteArray scenario;
     };
     QList<Return> returns;
+    // The timer over the network: ziv-sim listens on 127.0.0.1:tcpPort (0: a free port is chosen) and
+    // the program's settings choose the "Network" entry with that address. A return is the converter
+    // started again on the same port.
+    bool network = false;
+    int tcpPort = 0;
 };
 
 struct SavedCell {

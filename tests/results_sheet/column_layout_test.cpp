@@ -92,6 +92,25 @@ TEST(PresettingStoreTest, StoredColumnComesBackForItsPresettingOnly) {
     EXPECT_EQ(LoadPresetting(store.view(), 2).rider, 3);
 }
 
+// A damaged store must not put results into the start-number column: a stored column the controls
+// cannot take reads as the presetting's own.
+TEST(PresettingStoreTest, StoredColumnOutsideTheControlsRangeReadsAsTheDefault) {
+    struct {
+        int stored;
+        int read; // the stored value itself when it is kept
+    } cases[] = {{0, -1}, {-3, -1}, {101, -1}, {2147483647, -1}, {1, 1}, {100, 100}};
+    for (const auto &c : cases) {
+        MemorySettings store;
+        for (const char *word : {"Startnumber", "Horsename", "Ridername", "Time", "Points", "State"})
+            store.values.insert(QStringLiteral("Presettings3") + QLatin1String(word), c.stored);
+        const MainColumns columns = LoadPresetting(store.view(), 3);
+        const int v = c.stored;
+        const MainColumns expected =
+            c.read == v ? MainColumns{v, v, v, v, v, v} : MainColumns{1, 2, 3, 18, 17, 12};
+        EXPECT_EQ(columns, expected) << v;
+    }
+}
+
 TEST(SettingsLineTest, NumbersInTheirOrder) {
     EXPECT_EQ(SettingsLine("Settings:", 0, ColumnLayout{}), "Settings: 0 1 2 3 11 10 12 0 11 10");
 

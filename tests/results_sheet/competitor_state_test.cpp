@@ -35,7 +35,7 @@ TEST_P(ApplyStateTest, WritesSavesAndLogsAsTheSenderAllows) {
     const StateCase &c = GetParam();
     TF1Book book;
     book.SetTextRC(1, 1, "Bib");
-    book.SetTextRC(2, 1, "17"); // a text is not the start number
+    book.SetTextRC(2, 1, "17a"); // a text that is no whole number is not the start number
     book.SetNumberRC(3, 1, 5);
     book.SetNumberRC(4, 1, 17);
     book.SetNumberRC(5, 1, 17); // only the first row counts

@@ -1,6 +1,7 @@
 #include "results_sheet/save_writer.h"
 
 #include "results_sheet/data_file.h"
+#include "results_sheet/list_file_version.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -346,6 +347,37 @@ TEST_F(SaveWriterTest, ASaveAnnouncedAheadEndsAsTheSavesHandedOver) {
         if (!c.other.isEmpty()) {
             EXPECT_EQ(Contents(other), c.other);
         }
+    }
+}
+
+// The writer's own disk keeps what another program wrote into the list since it was read, whether the save
+// was begun ahead or not, and its outcome names the copy for the window's log and alert.
+TEST_F(SaveWriterTest, TheDefaultDiskReportsTheVersionItKeptBeforeReplacingTheList) {
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "begun ahead" : "handed over");
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString list = dir.filePath("list.xls");
+        Put(list, "as read");
+        RememberListFileRead(list);
+        Put(list, "typed in another program");
+        outcomes.clear();
+        {
+            SaveWriter writer(recorder());
+            if (ahead)
+                writer.Prepare(list);
+            writer.Submit(list, "ours");
+            writer.Submit(list + ".other", "not a list read"); // nothing seen of it, nothing kept
+            writer.WaitUntilIdle();
+        }
+        ASSERT_EQ(outcomes.size(), 2u);
+        EXPECT_TRUE(outcomes[0].ok) << outcomes[0].reason.toStdString();
+        const QStringList copies = QDir(dir.path()).entryList({"list-changed-*.xls"});
+        ASSERT_EQ(copies.size(), 1);
+        EXPECT_EQ(outcomes[0].keptChanged, dir.filePath(copies[0]));
+        EXPECT_EQ(Contents(outcomes[0].keptChanged), "typed in another program");
+        EXPECT_EQ(Contents(list), "ours");
+        EXPECT_TRUE(outcomes[1].keptChanged.isEmpty());
     }
 }
 

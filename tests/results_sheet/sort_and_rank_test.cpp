@@ -3,12 +3,14 @@
 #include "spreadsheet/f1_book.h"
 #include "support_sheet.h"
 
+#include <QFile>
 #include <QLocale>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 using namespace vireth;
 using ::testing::ElementsAre;
@@ -128,6 +130,64 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"PointsOnlyResultRanks", {{1, 0, 70, "OK"}, {2, 4, 0, "OK"}}, {1, 2}, {1, 2}}),
     [](const auto &info) { return info.param.name; });
 
+// The states of the "State" list as a shipped language file names them (entries 80 to 84): "OK" first.
+QStringList ShippedStates(const char *file) {
+    QFile lng(QStringLiteral(VIRETH_SOURCE_DIR "/lang/") + QLatin1String(file));
+    if (!lng.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(lng.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text.split(QStringLiteral("\r\n")).mid(79, 5);
+}
+
+// Whatever the other states are called, and wherever they sort against "OK", the valid results come first
+// in points and time order and are ranked; the others follow, unranked.
+TEST_F(SortAndRankTest, OkResultsRankFirstWhateverTheOtherStatesAreCalled) {
+    struct StateList {
+        const char *name;
+        QStringList others;
+    };
+    std::vector<StateList> lists;
+    for (const char *file : {"english.lng", "deutsch.lng", "francais.lng", "nederlands.lng"}) {
+        const QStringList states = ShippedStates(file);
+        ASSERT_EQ(states.size(), 5) << file;
+        ASSERT_EQ(states.first(), "OK") << file;
+        lists.push_back({file, states.mid(1)});
+    }
+    lists.push_back({"typed by the operator", {"RT", "el", "Zz", "ret."}});
+
+    for (const StateList &list : lists) {
+        for (const bool twoPhase : {false, true}) {
+            SCOPED_TRACE(std::string(list.name) + (twoPhase ? ", two phases" : ", one phase"));
+            TF1Book sheet;
+            const ColumnLayout layout = twoPhase ? TwoPhaseLayout() : ColumnLayout{};
+            test::PutHeadings(sheet, layout);
+            // Every other state has a better result than the valid ones; in two phases all are first-phase
+            // results.
+            std::vector<Entry> entries;
+            auto add = [&](int bib, double points, double time, const QString &state) {
+                entries.push_back(twoPhase ? Entry(bib, 0, 0, state, points, time)
+                                           : Entry(bib, points, time, state));
+            };
+            add(1, 0, 50, list.others[0]);
+            add(2, 4, 60, QStringLiteral("OK"));
+            add(3, 0, 51, list.others[1]);
+            add(4, 0, 70, QStringLiteral("ok"));
+            add(5, 0, 52, list.others[2]);
+            add(6, 0, 65, QStringLiteral("OK"));
+            add(7, 0, 53, list.others[3]);
+            test::PutEntries(sheet, layout, entries);
+
+            SortAndRank(sheet, layout, SortFormats{}, [](const QString &) {});
+
+            const std::vector<double> bibs = test::Numbers(sheet, layout.startNumber, 2, 8);
+            EXPECT_THAT(std::vector<double>(bibs.begin(), bibs.begin() + 3), ElementsAre(6, 4, 2));
+            EXPECT_THAT(test::Numbers(sheet, kRankColumn, 2, 8), ElementsAre(1, 2, 3, 0, 0, 0, 0));
+        }
+    }
+}
+
 TEST_F(SortAndRankTest, NoResultsSortsByBibAndRanksNobody) {
     const ColumnLayout layout;
     test::PutHeadings(book, layout);
@@ -150,7 +210,8 @@ TEST_F(SortAndRankTest, WithoutAListNothingChanges) {
     EXPECT_EQ(Run(layout).bibs, 0);
     EXPECT_FALSE(book.Modified());
 
-    // A start number below a gap is not part of a list: it and its rank stay where they are.
+    // A start number below a gap is not part of a list: it and its rank stay where they are, and the log
+    // says so.
     test::PutHeadings(book, layout);
     book.SetNumberRC(3, layout.startNumber, 5);
     book.SetNumberRC(3, kRankColumn, 7);
@@ -160,7 +221,8 @@ TEST_F(SortAndRankTest, WithoutAListNothingChanges) {
     EXPECT_EQ(book.NumberRC(3, kRankColumn), 7);
     EXPECT_EQ(book.NumberRC(3, layout.startNumber), 5);
     EXPECT_FALSE(book.Modified());
-    EXPECT_THAT(log, ElementsAre("Sort1 Started", "Amount of Bibs:0"));
+    EXPECT_THAT(log, ElementsAre("Sort1 Started", "Amount of Bibs:0",
+                                 "Row 3 is below a row without a start number: not sorted or ranked"));
 }
 
 // An operator's note where a number belongs ("RET" in the time or points column) is no result: the other

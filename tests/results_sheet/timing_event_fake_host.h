@@ -36,6 +36,10 @@ public:
     void log(const QString &line) override { activityLog << line; }
     void logZiv(const QString &line) override { zivLog << line; }
     void prepareSave() override { calls << QStringLiteral("prepare"); }
+    // What the alert strip would show of a finish that could not be written ("" once one is written).
+    QString finishAlert;
+    void finishNotWritten(const QString &text) override { finishAlert = text; }
+    void finishWritten() override { finishAlert.clear(); }
     void applyState() override { calls << QStringLiteral("state"); }
     void sortAndRank() override { calls << QStringLiteral("sort"); }
     void save() override { calls << QStringLiteral("save"); }

@@ -70,6 +70,34 @@ TEST(TF1BookSort, EqualKeysKeepTheirOrder) {
     EXPECT_EQ(column(book, 2, 2, 7), (QStringList{"0", "2", "5", "1", "3", "4"}));
 }
 
+// ReorderRows: the rows in the order given, only within the columns given; an order that is not a
+// rearrangement of exactly those rows is refused whole.
+TEST(TF1BookSort, ReorderRowsTakesOnlyARearrangementOfItsRows) {
+    const QStringList entries = {"a", "b", "c", "d"};
+    TF1Book book;
+    fill(book, entries);
+    book.SetTextRC(2, 3, QStringLiteral("stays"));
+    book.SetModified(false);
+    book.ReorderRows(2, 1, 5, 2, {4, 2, 5, 3});
+    EXPECT_EQ(column(book, 1, 2, 5), (QStringList{"c", "a", "d", "b"}));
+    EXPECT_EQ(book.TextRC(2, 3), "stays");
+    EXPECT_TRUE(book.Modified());
+
+    const std::vector<std::vector<int>> refused = {{2, 3, 4}, {2, 2, 3, 4}, {1, 2, 3, 4}, {2, 3, 4, 6}, {}};
+    for (const std::vector<int> &order : refused) {
+        TF1Book other;
+        fill(other, entries);
+        other.SetModified(false);
+        other.ReorderRows(2, 1, 5, 2, order);
+        EXPECT_EQ(column(other, 1, 2, 5), entries) << order.size();
+        EXPECT_FALSE(other.Modified());
+    }
+    // The order it already has changes nothing, not even the modified mark.
+    book.SetModified(false);
+    book.ReorderRows(2, 1, 5, 2, {2, 3, 4, 5});
+    EXPECT_FALSE(book.Modified());
+}
+
 TEST(TF1BookSort, TextsFollowTheLocaleCollation) {
     LocaleScope scope(commaLocale());
     TF1Book book;

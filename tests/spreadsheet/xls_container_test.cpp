@@ -1,6 +1,10 @@
-// The OLE2 container: the file completed around a stream in place is libgsf's file of the same stream,
-// byte for byte, at the sizes where its layout changes; and reading finds the workbook stream in place
-// or through libgsf with the same result.
+// The OLE2 container on its own (libgsf, where it is there, is compared with in
+// xls_container_vs_gsf.cpp): the workbook stream is found in place where its sectors follow each other
+// and copied otherwise, short streams go to the mini-stream and come back from it, damaged chains and
+// directories are refused, and the directory's tree of names is searched as its format says.
+
+#include "compound_file_builder.h"
+#include "xls_test_support.h"
 
 #include "spreadsheet/xls/ole_container.h"
 
@@ -28,38 +32,14 @@ QByteArray finishedInPlace(const std::vector<std::uint8_t> &stream) {
     return buffer;
 }
 
-// Sizes in 512-byte sectors where the allocation table needs one sector more (126/127), where the header's
-// 109 table slots run out and a DIFAT sector starts (13,842/13,843), and where a second DIFAT sector
-// starts (29,971); with streams ending on and just past a sector end, and the mini-stream cutoff.
-TEST(XlsContainer, FinishedInPlaceIsLibgsfsFileOfTheSameStream) {
-    const std::size_t sizes[] = {100,         4095,           4096,      4097,
-                                 126 * 512,   126 * 512 + 1,  127 * 512, 13842 * 512 - 3,
-                                 13843 * 512, 29971 * 512 - 9};
-    for (std::size_t size : sizes) {
-        const std::vector<std::uint8_t> stream = patternStream(size);
-        QByteArray reference;
-        QString error;
-        ASSERT_TRUE(buildCompoundFile(stream, &reference, &error)) << error.toStdString();
-        const QByteArray ours = finishedInPlace(stream);
-        ASSERT_EQ(ours.size(), reference.size()) << size;
-        if (ours != reference) {
-            qsizetype at = 0;
-            while (ours[at] == reference[at])
-                ++at;
-            ADD_FAILURE() << "stream of " << size << " bytes: files differ first at byte " << at;
-        }
-    }
-}
-
 void putU32At(QByteArray &file, qsizetype at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
         file[at + i] = char(v >> (8 * i));
 }
 
 // A stream of 20 sectors in a file of our own layout, then changed: the stream is read from the file's
-// bytes where its sectors follow each other, through libgsf otherwise, and both ways give what libgsf
-// gives.
-TEST(XlsContainer, WorkbookStreamIsFoundInPlaceOrThroughLibgsfAlike) {
+// bytes where its sectors follow each other, copied otherwise, and both ways give the same.
+TEST(XlsContainer, WorkbookStreamIsFoundInPlaceOrCopiedAlike) {
     constexpr qsizetype sector = 512, streamSectors = 20;
     constexpr qsizetype dirAt = sector + streamSectors * sector, fatAt = dirAt + sector;
     constexpr qsizetype startField = dirAt + 128 + 116;
@@ -88,11 +68,11 @@ TEST(XlsContainer, WorkbookStreamIsFoundInPlaceOrThroughLibgsfAlike) {
     for (const Case &c : cases) {
         QByteArray file = finishedInPlace(stream);
         c.change(file);
-        const StreamResult oracle = extractWorkbookStream(file);
+        const StreamResult extracted = extractWorkbookStream(file);
         const StreamLocation found = locateWorkbookStream(file);
         ASSERT_EQ(found.ok, c.ok) << c.what << ": " << found.error.toStdString();
-        EXPECT_EQ(oracle.ok, c.ok) << c.what;
-        EXPECT_EQ(found.error, oracle.error) << c.what;
+        EXPECT_EQ(extracted.ok, c.ok) << c.what;
+        EXPECT_EQ(found.error, extracted.error) << c.what;
         if (!c.ok)
             continue;
         EXPECT_EQ(std::vector<std::uint8_t>(found.stream.begin(), found.stream.end()), stream) << c.what;
@@ -101,6 +81,68 @@ TEST(XlsContainer, WorkbookStreamIsFoundInPlaceOrThroughLibgsfAlike) {
         EXPECT_EQ(inPlace, c.inPlace) << c.what;
         EXPECT_EQ(found.copy.isEmpty(), c.inPlace) << c.what;
     }
+}
+
+// A short stream in our layout: header, the mini-stream (the stream in 64-byte sectors), one sector of
+// mini-FAT, the directory, the FAT. Changed, it is read or refused.
+TEST(XlsContainer, ShortStreamsLiveInTheMiniStream) {
+    constexpr qsizetype sector = 512;
+    const std::vector<std::uint8_t> stream = patternStream(1000); // 16 mini sectors in 2 sectors
+    constexpr qsizetype miniFatAt = sector + 2 * sector, dirAt = miniFatAt + sector;
+    struct Case {
+        const char *what;
+        void (*change)(QByteArray &);
+        bool ok;
+    } cases[] = {
+        {"as written", [](QByteArray &) {}, true},
+        {"mini chain runs into a loop", [](QByteArray &f) { putU32At(f, miniFatAt + 4 * 9, 2); }, false},
+        {"mini chain ends before the size", [](QByteArray &f) { putU32At(f, miniFatAt + 4 * 3, 0xFFFFFFFE); },
+         false},
+        {"mini-stream shorter than the stream's last sector",
+         [](QByteArray &f) { putU32At(f, dirAt + 120, 960); }, false},
+        {"no mini-FAT", [](QByteArray &f) { putU32At(f, 0x3C, 0xFFFFFFFE); }, false},
+        {"stream as long as the cutoff, so not in the mini-stream",
+         [](QByteArray &f) { putU32At(f, 0x38, 1000); }, true},
+        {"mini-stream's sectors not in the FAT", [](QByteArray &f) { putU32At(f, dirAt + 116, 40); }, false},
+    };
+    for (const Case &c : cases) {
+        QByteArray file = finishedInPlace(stream);
+        ASSERT_EQ(file.size(), 6 * sector); // header, two sectors of mini-stream, mini-FAT, directory, FAT
+        c.change(file);
+        const StreamLocation found = locateWorkbookStream(file);
+        ASSERT_EQ(found.ok, c.ok) << c.what << ": " << found.error.toStdString();
+        if (!c.ok) {
+            EXPECT_TRUE(found.error.startsWith(QLatin1String("damaged OLE2 container"))) << c.what;
+            continue;
+        }
+        const std::vector<std::uint8_t> got(found.stream.begin(), found.stream.end());
+        if (std::strcmp(c.what, "as written") == 0) {
+            EXPECT_EQ(got, stream);
+            EXPECT_EQ(found.stream.data(), reinterpret_cast<const std::uint8_t *>(file.constData()) + sector);
+        } else {
+            // Read from the stream's own sectors, which are the mini-stream's: the same bytes, and what
+            // pads the mini-stream after them.
+            EXPECT_EQ(std::vector<std::uint8_t>(got.begin(), got.begin() + 1000), stream) << c.what;
+        }
+    }
+}
+
+TEST(XlsContainer, DirectoryTreesAreSearchedForTheWorkbookStream) {
+    for (const xls_test::DirectoryCase &c : xls_test::directoryCases()) {
+        const StreamResult r = extractWorkbookStream(xls_test::compoundFileOf(c.entries));
+        EXPECT_EQ(r.ok ? r.stream.at(0) : '\0', c.found) << c.what << ": " << r.error.toStdString();
+        EXPECT_EQ(r.ok, r.error.isEmpty()) << c.what;
+    }
+}
+
+// A directory whose workbook stream hangs beside the root (libgsf leaked what it read of it).
+TEST(XlsContainer, AWorkbookBesideTheRootIsRefusedWithItsReason) {
+    const QByteArray file =
+        xls_test::readAll(xls_test::fixtureDir() + QStringLiteral("/fuzz/gsf_leaks_on_this_directory.bin"));
+    ASSERT_FALSE(file.isEmpty());
+    const StreamLocation found = locateWorkbookStream(file);
+    EXPECT_FALSE(found.ok);
+    EXPECT_EQ(found.error, QStringLiteral("no workbook stream in the OLE2 container"));
 }
 
 } // namespace

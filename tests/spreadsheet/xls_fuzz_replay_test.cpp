@@ -1,5 +1,6 @@
 // Replays the reader's fuzz entry point over the shared fixtures and over the fuzz target's seeds (past
-// crashers among them), so that plain and sanitizer builds check them on every run.
+// crashers among them, and the damaged files the fuzzer found libgsf failing on), so that plain and
+// sanitizer builds check them on every run.
 
 #include "xls_test_support.h"
 
@@ -16,9 +17,12 @@ QStringList replayFiles() {
     QStringList files;
     for (const QString &name : xls_test::fixtureNames())
         files.push_back(xls_test::fixtureDir() + QLatin1Char('/') + name);
-    QDir seeds(QStringLiteral(VIRETH_SOURCE_DIR "/fuzz/xls_reader/seeds"));
-    for (const QString &name : seeds.entryList(QDir::Files))
-        files.push_back(seeds.filePath(name));
+    for (const char *folder :
+         {VIRETH_SOURCE_DIR "/fuzz/xls_reader/seeds", VIRETH_SHARED_DIR "/fixtures/xls/fuzz"}) {
+        const QDir seeds(QString::fromUtf8(folder));
+        for (const QString &name : seeds.entryList(QDir::Files))
+            files.push_back(seeds.filePath(name));
+    }
     return files;
 }
 

@@ -1,17 +1,24 @@
 // Interoperability: LibreOffice converts every fixture and our rewrite of it to the same CSV (first
-// sheet). Slow (LibreOffice takes seconds to start), so it carries the label "slow" and converts all
-// files of one side in a single call.
+// sheet), and calculates the formulas of a sorted list to the values written with them. Slow (LibreOffice
+// takes seconds to start), so it carries the label "slow" and converts all files of one side in a single
+// call.
 
 #include "converter_csv.h"
+#include "formula_list.h"
 #include "xls_test_support.h"
 
 #include "spreadsheet/xls/xls_reader.h"
 #include "spreadsheet/xls/xls_writer.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 
 using namespace vireth;
 
@@ -51,3 +58,40 @@ TEST(XlsLibreOffice, ConvertsOurRewritesLikeTheOriginals) {
 }
 
 } // namespace
+
+// LibreOffice calculates the formulas of a sorted list on loading: in both formats they must refer to
+// their own rows, and so come to the values written beside them for readers that do not calculate.
+TEST(XlsLibreOffice, CalculatesSortedFormulasToTheirWrittenValues) {
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TF1Book book;
+    formula_list::fill(book);
+    formula_list::sortByBib(book);
+    const QStringList files = {dir.filePath(QStringLiteral("sorted.xls")),
+                               dir.filePath(QStringLiteral("sorted.xlsx"))};
+    ASSERT_TRUE(book.Write(files[0], TF1Book::FileTypeExcel97)) << book.LastError().toStdString();
+    ASSERT_TRUE(book.Write(files[1], TF1Book::FileTypeXlsx)) << book.LastError().toStdString();
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const QString out = dir.filePath(QFileInfo(file).suffix());
+        ASSERT_TRUE(QDir().mkpath(out));
+        ASSERT_TRUE(converter_csv::libreOfficeToCsv({file}, out, dir.filePath(QStringLiteral("profile"))));
+        const QList<QByteArray> lines = xls_test::readAll(out + QStringLiteral("/sorted.csv")).split('\n');
+        ASSERT_GT(lines.size(), formula_list::Rows);
+        for (int bib = 1; bib <= formula_list::Rows; ++bib) {
+            // Bib b is in row b + 1 now: its time and points, their total and the horse / rider label.
+            const formula_list::Entry &e =
+                *std::find_if(std::begin(formula_list::Entries), std::end(formula_list::Entries),
+                              [bib](const formula_list::Entry &x) { return x.bib == bib; });
+            const QByteArray total = QByteArray::number(e.time + e.points);
+            const QByteArray label = QByteArray(e.horse) + " / " + e.rider;
+            EXPECT_EQ(lines[bib].toStdString(),
+                      (QByteArray::number(bib) + ',' + e.rider + ',' + e.horse + ',' +
+                       QByteArray::number(e.time) + ',' + QByteArray::number(e.points) + ',' + total + ',' +
+                       label + ',' + total + ',' + label)
+                          .toStdString());
+        }
+    }
+}

@@ -184,6 +184,29 @@ TEST(XlsxPackage, CellsWithoutOrWithBadReferences) {
     EXPECT_EQ(s.rows.size(), std::size_t(1048576));
 }
 
+// An inline string cell is text only when it has its <is>: without one it holds nothing (a styled one
+// stays as a blank with its format), as openpyxl and Excel read it; an <is> with an empty <t> is text.
+TEST(XlsxPackage, InlineStringWithoutItsTextIsBlank) {
+    const struct {
+        const char *cell;
+        CellType type;
+    } cases[] = {
+        {"<c r=\"A1\" t=\"inlineStr\"></c>", CellType::Empty},
+        {"<c r=\"A1\" t=\"inlineStr\"/>", CellType::Empty},
+        {"<c r=\"A1\" t=\"inlineStr\"><v>7</v></c>", CellType::Empty},
+        {"<c r=\"A1\" t=\"inlineStr\"><is><t></t></is></c>", CellType::Text},
+        {"<c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c>", CellType::Text},
+    };
+    for (const auto &c : cases) {
+        // The cell after it shows that the row goes on being read.
+        const xls::ReadResult r = xlsx::readWorkbookData(
+            zipOf(minimalPackage(QByteArray("<row r=\"1\">") + c.cell + "<c r=\"B1\"><v>2</v></c></row>")));
+        ASSERT_TRUE(r.ok) << c.cell << ": " << r.error.toStdString();
+        EXPECT_EQ(r.workbook.value(0, 0, 0).type, c.type) << c.cell;
+        EXPECT_EQ(r.workbook.value(0, 0, 1).type, CellType::Number) << c.cell;
+    }
+}
+
 // The events a handler gets, as one text: start tags with their attributes, end tags, and the text
 // between them joined (readers may hand it over in any pieces).
 struct EventLog : xlsx::XmlEvents {

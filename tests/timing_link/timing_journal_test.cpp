@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 using namespace vireth;
 
 namespace {
@@ -146,6 +148,49 @@ TEST(JournalRead, TimesOfDay) {
     EXPECT_EQ(FormatTimeOfDay(86399999), "23:59:59.999");
 }
 
+TEST(JournalStateNotes, StatesComeBackExactlyAndOtherNotesAreNone) {
+    const QString states[] = {"DISQ", "Uitgesl.", QString::fromUtf8("Disqualifi\xc3\xa9"),
+                              "say \"no\", \\x41", ""};
+    for (const QString &state : states) {
+        const QByteArray note = FormatStateAppliedNote({17, state});
+        EXPECT_EQ(note.count('"'), 2) << note.toStdString();
+        const std::optional<AppliedState> back = ParseStateAppliedNote(note);
+        ASSERT_TRUE(back) << note.toStdString();
+        EXPECT_EQ(back->startNumber, 17);
+        EXPECT_EQ(back->state.toStdString(), state.toStdString());
+    }
+    EXPECT_EQ(FormatStateAppliedNote({17, "DISQ"}), "State applied: start number 17, \"DISQ\"");
+    const char *notStates[] = {"Torvalo Vireth started",
+                               "COM5 opened at 9600 baud",
+                               "State applied: start number 17, DISQ",
+                               "State applied: start number x, \"DISQ\"",
+                               "State applied: start number 0, \"DISQ\"",
+                               "State applied: start number 17, \"a\"b\"",
+                               "State applied: start number 17, \"\\x4\"",
+                               "State applied: start number 17, \""};
+    for (const char *text : notStates)
+        EXPECT_FALSE(ParseStateAppliedNote(text)) << text;
+}
+
+TEST(JournalRead, NotesKeepTheirTimeAndTheirPlaceAmongTheRecords) {
+    const QByteArray text = QByteArray(JournalHeaderStart) +
+                            " 2026-12-16: ...\n"
+                            "# 14:00:00.000 Torvalo Vireth started\n"
+                            "14:02:17.305 A 17  \\x0d\n"
+                            "# 14:03:00.500 State applied: start number 17, \"DISQ\"\n"
+                            "# a note without a time\n"
+                            "14:04:00.000 A 18  \\x0d\n";
+    const JournalContents contents = ReadJournal(text);
+    ASSERT_EQ(contents.records.size(), 2);
+    ASSERT_EQ(contents.notes.size(), 2);
+    EXPECT_EQ(contents.notes[0].msOfDay, 14 * 3600000);
+    EXPECT_EQ(contents.notes[0].recordsBefore, 0);
+    EXPECT_EQ(contents.notes[1].text, "State applied: start number 17, \"DISQ\"");
+    EXPECT_EQ(contents.notes[1].msOfDay, ParseTimeOfDay("14:03:00.500"));
+    EXPECT_EQ(contents.notes[1].recordsBefore, 1);
+    EXPECT_EQ(contents.damagedLines, 0);
+}
+
 class JournalWriter : public testing::Test {
 protected:
     void SetUp() override {
@@ -234,11 +279,56 @@ TEST_F(JournalWriter, AFolderThatCannotBeWrittenIsReportedAndTriedAgain) {
     journal.Append("lost\r");
     journal.Append("lost too\r");
     EXPECT_EQ(failures.size(), 1);
-    // The folder becomes writable: the next bytes are journalled without a restart.
+    // The folder becomes writable: the next bytes are journalled without a restart, in a file that starts
+    // with its header.
+    int resumed = 0;
+    QObject::connect(&journal, &TimingJournal::writeResumed, [&] { ++resumed; });
     ASSERT_TRUE(QFile::remove(blocked));
     journal.Append("kept\r");
     EXPECT_TRUE(journal.IsOpen());
     EXPECT_EQ(JournalBytes(ReadJournal(readFile(journal.FilePath()))), "kept\r");
+    EXPECT_TRUE(IsJournal(readFile(journal.FilePath())));
+    EXPECT_EQ(resumed, 1);
+}
+
+// The documents folder removed and made again under the running program (a share that reconnected, a
+// synced folder): the next bytes go into a new file, which notes the gap, and the window hears of it.
+TEST_F(JournalWriter, AFileGoneFromItsFolderIsStartedAgainWithANoteOfTheGap) {
+    const QString folder = dir.filePath("Documents");
+    const struct {
+        const char *name;
+        std::function<bool()> change;
+        bool gone;
+    } cases[] = {
+        {"FolderRemovedAndMadeAgain",
+         [&] { return QDir(folder).removeRecursively() && QDir().mkpath(folder); }, true},
+        {"FolderRemoved", [&] { return QDir(folder).removeRecursively(); }, true},
+        {"NothingHappened", [] { return true; }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        TimingJournal journal(folder, clock());
+        QStringList reopened, failures;
+        QObject::connect(&journal, &TimingJournal::reopened, [&](const QString &text) { reopened << text; });
+        QObject::connect(&journal, &TimingJournal::writeFailed, [&](const QString &why) { failures << why; });
+        ASSERT_TRUE(journal.Open());
+        journal.Append("before\r");
+        ASSERT_TRUE(c.change());
+        now = now.addSecs(1);
+        journal.Append("after\r");
+        journal.Append("and on\r");
+        const QByteArray text = readFile(journal.FilePath());
+        EXPECT_TRUE(IsJournal(text)) << text.toStdString();
+        const JournalContents contents = ReadJournal(text);
+        EXPECT_EQ(JournalBytes(contents), c.gone ? "after\rand on\r" : "before\rafter\rand on\r");
+        EXPECT_EQ(reopened.size(), c.gone ? 1 : 0);
+        EXPECT_TRUE(failures.isEmpty());
+        const bool gapNoted = !contents.notes.isEmpty() &&
+                              contents.notes[0].text.startsWith("Journal file was gone") &&
+                              contents.notes[0].recordsBefore == 0;
+        EXPECT_EQ(gapNoted, c.gone) << text.toStdString();
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-// End to end: ziv-sim plays a long scripted competition on a pseudo-terminal, ziv-monitor decodes it
-// through the timing port component. Every line arrives once, in order, and the capture holds exactly
-// the bytes that were sent.
+// End to end: ziv-sim plays a long scripted competition on a pseudo-terminal, or as a serial-to-Ethernet
+// converter on a TCP port of the loopback, and ziv-monitor decodes it through the timing port component.
+// Over either link every line arrives once, in order, and the capture holds exactly the bytes that were
+// sent.
 
 #include "timing_link/timing_event_format.h"
 
@@ -29,7 +30,10 @@ QByteArray clock(int ms) {
 
 } // namespace
 
-TEST(ZivLink, TenThousandLinesArriveInOrderAndTheCaptureIsExact) {
+class ZivLink : public testing::TestWithParam<bool> {};
+
+TEST_P(ZivLink, TenThousandLinesArriveInOrderAndTheCaptureIsExact) {
+    const bool tcp = GetParam();
     int argc = 1;
     char name[] = "ziv_link_test";
     char *argv[] = {name, nullptr};
@@ -76,19 +80,27 @@ TEST(ZivLink, TenThousandLinesArriveInOrderAndTheCaptureIsExact) {
 
     QProcess sim;
     sim.setProcessEnvironment(env);
+    const QStringList link = tcp ? QStringList{"--tcp", "0"} : QStringList{"--pty", "--com", "9"};
     sim.start(kBin + "/tools/ziv_sim/ziv-sim",
-              {"--pty", "--com", "9", "--scenario", scenario, "--hold", "--quiet", "--start-delay", "300"});
+              link + QStringList{"--scenario", scenario, "--hold", "--quiet", "--start-delay", "300"});
     ASSERT_TRUE(sim.waitForStarted(10000));
     ASSERT_TRUE(sim.waitForReadyRead(10000)) << sim.readAllStandardError().toStdString();
-    const QByteArray path = sim.readLine().trimmed();
-    ASSERT_TRUE(path.startsWith("/dev/")) << path.toStdString();
-    ASSERT_TRUE(QFile::exists(dir.filePath("ports/com9")));
+    // Where the simulator can be reached: its terminal, or the address it listens on.
+    const QByteArray where = sim.readLine().trimmed();
+    if (tcp) {
+        ASSERT_TRUE(where.startsWith("127.0.0.1:")) << where.toStdString();
+    } else {
+        ASSERT_TRUE(where.startsWith("/dev/")) << where.toStdString();
+        ASSERT_TRUE(QFile::exists(dir.filePath("ports/com9")));
+    }
 
     const QString capture = dir.filePath("capture.bin");
     QProcess monitor;
     monitor.setProcessEnvironment(env);
+    const QStringList source = tcp ? QStringList{"--tcp", QString::fromLatin1(where)}
+                                   : QStringList{"--port", "COM9", "--baud", "115200"};
     monitor.start(kBin + "/tools/ziv_monitor/ziv-monitor",
-                  {"--port", "COM9", "--baud", "115200", "--events", "ziv", "--capture", capture});
+                  source + QStringList{"--events", "ziv", "--capture", capture});
     ASSERT_TRUE(monitor.waitForStarted(10000));
 
     QList<QByteArray> got;
@@ -132,3 +144,7 @@ TEST(ZivLink, TenThousandLinesArriveInOrderAndTheCaptureIsExact) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll() == sent);
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, ZivLink, testing::Bool(), [](const testing::TestParamInfo<bool> &info) {
+    return info.param ? "OverTcp" : "OverPseudoTerminal";
+});

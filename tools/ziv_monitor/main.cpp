@@ -1,7 +1,9 @@
-// ziv-monitor: prints every timing event of a capture file or a live serial port, one line per event,
+// ziv-monitor: prints every timing event of a capture file, a live serial port or a network link (a
+// serial-to-Ethernet converter in its TCP server mode), one line per event,
 // through a TKXComThread with its events assigned (see README, "Timing link tools").
 
 #include "platform/serial_device_names.h"
+#include "timer_network/timer_address.h"
 #include "timing_link/KXCom.h"
 #include "timing_link/timing_event_format.h"
 #include "timing_link/timing_journal.h"
@@ -23,6 +25,7 @@ namespace {
 const char *const kUsage =
     "usage: ziv-monitor --file CAPTURE [--chunk N] [options]\n"
     "       ziv-monitor --port COMn|DEVICE --baud B [--capture FILE] [options]\n"
+    "       ziv-monitor --tcp HOST:PORT [--capture FILE] [options]\n"
     "options: --packet-size N (default 0)  --events LIST from ziv,dulvik,string,packet (default all)\n";
 
 int g_signalPipe[2] = {-1, -1};
@@ -37,6 +40,8 @@ struct Options {
     qint64 chunk = 0;
     QString port;
     int baud = 0;
+    QString tcp;
+    TimerAddress address;
     QString capture;
     int packetSize = 0;
     bool ziv = true, dulvik = true, string = true, packet = true;
@@ -74,6 +79,14 @@ bool parse(const QStringList &args, Options &o) {
         } else if (a == "--port") {
             if (!next(o.port))
                 return false;
+        } else if (a == "--tcp") {
+            if (!next(o.tcp))
+                return false;
+            const QString problem = ParseTimerAddress(o.tcp, o.address);
+            if (!problem.isEmpty()) {
+                std::fprintf(stderr, "ziv-monitor: --tcp %s: %s\n", qPrintable(o.tcp), qPrintable(problem));
+                return false;
+            }
         } else if (a == "--baud") {
             if (!next(v) || !parseInt(v, n, 1) || n > 100000000) {
                 std::fprintf(stderr, "ziv-monitor: --baud takes bits per second\n");
@@ -115,8 +128,8 @@ bool parse(const QStringList &args, Options &o) {
             return false;
         }
     }
-    if (o.file.isEmpty() == o.port.isEmpty()) {
-        std::fprintf(stderr, "ziv-monitor: give either --file or --port\n%s", kUsage);
+    if ((o.file.isEmpty() ? 0 : 1) + (o.port.isEmpty() ? 0 : 1) + (o.tcp.isEmpty() ? 0 : 1) != 1) {
+        std::fprintf(stderr, "ziv-monitor: give one of --file, --port and --tcp\n%s", kUsage);
         return false;
     }
     if (!o.port.isEmpty() && o.baud == 0) {
@@ -125,6 +138,10 @@ bool parse(const QStringList &args, Options &o) {
     }
     if (!o.file.isEmpty() && (!o.capture.isEmpty() || o.baud != 0)) {
         std::fprintf(stderr, "ziv-monitor: --capture and --baud belong to --port\n");
+        return false;
+    }
+    if (!o.tcp.isEmpty() && o.baud != 0) {
+        std::fprintf(stderr, "ziv-monitor: --baud belongs to --port\n");
         return false;
     }
     return true;
@@ -206,15 +223,23 @@ int monitorPort(QCoreApplication &app, TKXComThread &port, const Options &o) {
     };
     int exitCode = 0;
     port.OnPortLost = [&](QObject *, const QString &why) {
-        std::fprintf(stderr, "ziv-monitor: port lost: %s\n", qPrintable(why));
+        std::fprintf(stderr, "ziv-monitor: %s lost: %s\n", qPrintable(port.LinkName()), qPrintable(why));
         exitCode = 3;
         app.quit();
     };
-    port.SetDeviceName(o.port);
-    if (BaudRateFromValue(o.baud) != brDefault)
-        port.SetBaud(o.baud);
-    else
-        port.SetCustomBaudRate(o.baud);
+    if (!o.tcp.isEmpty()) {
+        port.SetNetworkTarget(o.address.host, o.address.port);
+        port.OnLinkOpened = [&](QObject *) {
+            std::fprintf(stderr, "ziv-monitor: connected to %s\n", qPrintable(port.LinkName()));
+            std::fflush(stderr);
+        };
+    } else {
+        port.SetDeviceName(o.port);
+        if (BaudRateFromValue(o.baud) != brDefault)
+            port.SetBaud(o.baud);
+        else
+            port.SetCustomBaudRate(o.baud);
+    }
     if (!o.capture.isEmpty()) {
         port.SetDebugFile(o.capture);
         if (port.DebugFile().isEmpty()) {
@@ -228,9 +253,11 @@ int monitorPort(QCoreApplication &app, TKXComThread &port, const Options &o) {
         std::fprintf(stderr, "ziv-monitor: %s\n", qPrintable(reason));
         return 2;
     }
-    std::fprintf(stderr, "ziv-monitor: listening on %s (%s)\n", qPrintable(o.port),
-                 qPrintable(ResolveSerialDevice(o.port)));
-    std::fflush(stderr);
+    if (o.tcp.isEmpty()) {
+        std::fprintf(stderr, "ziv-monitor: listening on %s (%s)\n", qPrintable(o.port),
+                     qPrintable(ResolveSerialDevice(o.port)));
+        std::fflush(stderr);
+    }
     const int loop = app.exec();
     port.ClosePort();
     port.SetDebugFile(QString());

@@ -1,9 +1,11 @@
-// ziv-sim: plays a timing device on a serial port or on a pseudo-terminal that it makes itself, sending a
-// raw capture or a scripted competition (see README, "Timing link tools").
+// ziv-sim: plays a timing device on a serial port or on a pseudo-terminal that it makes itself, or behind a
+// serial-to-Ethernet converter in its TCP server mode, sending a raw capture or a scripted competition (see
+// README, "Timing link tools").
 
 #include "platform/serial_device_names.h"
 #include "scenario.h"
 #include "sim_device.h"
+#include "sim_tcp_server.h"
 #include "timing_link/timing_journal.h"
 
 #include <QCoreApplication>
@@ -14,8 +16,9 @@
 
 #include <chrono>
 #include <csignal>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <thread>
 
 using namespace vireth;
@@ -24,7 +27,8 @@ using namespace vireth::sim;
 namespace {
 
 const char *const kUsage =
-    "usage: ziv-sim (--port COMn|DEVICE --baud B | --pty [--com N]) (--replay CAPTURE | --scenario FILE)\n"
+    "usage: ziv-sim (--port COMn|DEVICE --baud B | --pty [--com N] | --tcp PORT [--bind ADDRESS])\n"
+    "               (--replay CAPTURE | --scenario FILE)\n"
     "               [--speed X] [--interval MS] [--start-delay MS] [--hold] [--linger MS] [--quiet]\n"
     "               [--stamps]\n";
 
@@ -38,6 +42,8 @@ struct Options {
     int baud = 0;
     bool pty = false;
     int com = 0;
+    int tcp = -1; // the TCP port to serve on (0: any free one), -1 without --tcp
+    QString bind = QStringLiteral("127.0.0.1");
     QString replay;
     QString scenario;
     double speed = 1.0;
@@ -73,6 +79,11 @@ bool parse(const QStringList &args, Options &o) {
         } else if (a == "--com") {
             if (!number(1, 999, o.com))
                 return false;
+        } else if (a == "--tcp") {
+            if (!number(0, 65535, o.tcp))
+                return false;
+        } else if (a == "--bind") {
+            o.bind = value();
         } else if (a == "--replay") {
             o.replay = value();
         } else if (a == "--scenario") {
@@ -107,7 +118,8 @@ bool parse(const QStringList &args, Options &o) {
             return false;
         }
     }
-    if (o.pty == !o.port.isEmpty() || o.replay.isEmpty() == o.scenario.isEmpty()) {
+    const int links = (o.pty ? 1 : 0) + (o.port.isEmpty() ? 0 : 1) + (o.tcp >= 0 ? 1 : 0);
+    if (links != 1 || o.replay.isEmpty() == o.scenario.isEmpty()) {
         std::fprintf(stderr, "%s", kUsage);
         return false;
     }
@@ -158,6 +170,91 @@ void sleepUntil(std::chrono::steady_clock::time_point when) {
     }
 }
 
+void printStamp(const char *what, long long number) {
+    // Monotonic clock, so that a watcher on this machine can time what follows.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::printf("%s %lld %lld.%09ld\n", what, number, static_cast<long long>(now.tv_sec), now.tv_nsec);
+    std::fflush(stdout);
+}
+
+struct Played {
+    qsizetype sent = 0;
+    bool failed = false; // a write failed (not a stop)
+};
+
+// Sends the lines at their pace, from startDelay on, through write (false: the other side is gone).
+Played play(const QList<SimLine> &lines, const Options &o,
+            const std::function<bool(const QByteArray &bytes)> &write) {
+    using clock = std::chrono::steady_clock;
+    Played played;
+    auto next = clock::now() + std::chrono::milliseconds(o.startDelay);
+    for (const SimLine &line : lines) {
+        next += std::chrono::microseconds(static_cast<qint64>(line.waitMs * 1000.0 / o.speed));
+        // Never catch up in a burst after a stall: the pacing goes on from now.
+        if (clock::now() > next + std::chrono::milliseconds(200))
+            next = clock::now();
+        sleepUntil(next);
+        if (g_stop)
+            break;
+        if (!write(line.bytes)) {
+            played.failed = !g_stop;
+            break;
+        }
+        ++played.sent;
+        if (o.stamps)
+            printStamp("sent", static_cast<long long>(played.sent));
+    }
+    return played;
+}
+
+void reportSent(const Played &played, const QList<SimLine> &lines) {
+    std::fprintf(stderr, "ziv-sim: sent %lld of %lld lines\n", static_cast<long long>(played.sent),
+                 static_cast<long long>(lines.size()));
+}
+
+// As a converter in TCP server mode: each client that connects, one at a time, gets the whole scenario.
+int serveTcp(const QList<SimLine> &lines, const Options &o) {
+    SimTcpServer server;
+    const QString error = server.listen(o.bind, o.tcp);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "ziv-sim: %s\n", qPrintable(error));
+        return 3;
+    }
+    std::printf("%s\n", qPrintable(server.where()));
+    std::fflush(stdout);
+    long long clients = 0;
+    while (!g_stop) {
+        const QString peer = server.accept(g_stop);
+        if (peer.isEmpty())
+            break;
+        ++clients;
+        if (o.stamps)
+            printStamp("client", clients);
+        if (!o.quiet)
+            std::fprintf(stderr, "ziv-sim: client %s connected\n", qPrintable(peer));
+        const Played played = play(lines, o, [&](const QByteArray &bytes) {
+            return server.writeAll(bytes.constData(), bytes.size(), g_stop);
+        });
+        if (played.failed) {
+            std::fprintf(stderr, "ziv-sim: client %s gone after %lld lines\n", qPrintable(peer),
+                         static_cast<long long>(played.sent));
+            continue;
+        }
+        if (!o.quiet)
+            reportSent(played, lines);
+        server.drain(10000, g_stop);
+        if (o.hold) {
+            while (!g_stop && server.clientConnected())
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } else {
+            sleepUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(o.linger));
+        }
+        server.closeClient();
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -201,6 +298,9 @@ int main(int argc, char *argv[]) {
     std::signal(SIGTERM, onSignal);
     std::signal(SIGPIPE, SIG_IGN);
 
+    if (o.tcp >= 0)
+        return serveTcp(lines, o);
+
     SimDevice device;
     ComLink link;
     if (o.pty) {
@@ -222,42 +322,21 @@ int main(int argc, char *argv[]) {
         }
     }
 
-    using clock = std::chrono::steady_clock;
-    auto next = clock::now() + std::chrono::milliseconds(o.startDelay);
-    qsizetype sent = 0;
-    for (const SimLine &line : std::as_const(lines)) {
-        next += std::chrono::microseconds(static_cast<qint64>(line.waitMs * 1000.0 / o.speed));
-        // Never catch up in a burst after a stall: the pacing goes on from now.
-        if (clock::now() > next + std::chrono::milliseconds(200))
-            next = clock::now();
-        sleepUntil(next);
-        if (g_stop)
-            break;
-        if (!device.writeAll(line.bytes.constData(), line.bytes.size(), g_stop)) {
-            if (g_stop)
-                break;
-            std::fprintf(stderr, "ziv-sim: write failed after %lld lines\n", static_cast<long long>(sent));
-            return 3;
-        }
-        ++sent;
-        if (o.stamps) {
-            // Monotonic clock, so that a watcher on this machine can time what follows the line.
-            timespec now{};
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            std::printf("sent %lld %lld.%09ld\n", static_cast<long long>(sent), static_cast<long long>(now.tv_sec),
-                        now.tv_nsec);
-            std::fflush(stdout);
-        }
+    const Played played = play(lines, o, [&](const QByteArray &bytes) {
+        return device.writeAll(bytes.constData(), bytes.size(), g_stop);
+    });
+    if (played.failed) {
+        std::fprintf(stderr, "ziv-sim: write failed after %lld lines\n", static_cast<long long>(played.sent));
+        return 3;
     }
     if (!o.quiet)
-        std::fprintf(stderr, "ziv-sim: sent %lld of %lld lines\n", static_cast<long long>(sent),
-                     static_cast<long long>(lines.size()));
+        reportSent(played, lines);
     device.drain(10000, g_stop);
     if (o.hold) {
         while (!g_stop)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } else {
-        sleepUntil(clock::now() + std::chrono::milliseconds(o.linger));
+        sleepUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(o.linger));
     }
     return 0;
 }

@@ -1,6 +1,9 @@
 #pragma once
-// The OLE2 compound-file container around BIFF streams, through libgsf.
+// The OLE2 compound-file container around BIFF streams: the files read into memory and the workbook
+// stream found in them (compound_file_reader.h), and the container written around a new stream
+// (compound_file_writer.h).
 
+#include "spreadsheet/xls/compound_file_writer.h"
 #include "spreadsheet/xls/record_reader.h"
 
 #include <QByteArray>
@@ -38,18 +41,6 @@ struct StreamLocation {
     QByteArray copy;
 };
 StreamLocation locateWorkbookStream(const QByteArray &file);
-
-// Wraps a BIFF8 stream as the "Workbook" stream of a new OLE2 compound file, in memory; the stream is
-// released as soon as the container has taken it.
-bool buildCompoundFile(std::vector<std::uint8_t> workbookStream, QByteArray *file, QString *error);
-
-// The bytes a compound file holds before its first stream sector: its header.
-constexpr std::size_t CompoundHeaderBytes = 512;
-// Completes a compound file in place: buffer holds CompoundHeaderBytes bytes of room followed by the
-// "Workbook" stream; the header, the directory and the allocation tables are written around the stream,
-// which is neither copied nor moved. The file is the one buildCompoundFile makes of the same stream, byte
-// for byte.
-bool finishCompoundFile(QByteArray &buffer, QString *error);
 
 // Writes bytes to path through a temporary file in the same folder, flushed to disk, then renamed over
 // the old file: the old file stays untouched unless the new one is complete.

@@ -591,7 +591,8 @@ struct SheetHandler : XmlEvents {
     int cRow = 0, cCol = 0;
     std::uint16_t cXf = 15;
     char cType = 'n'; // n s b e t(str) i(inlineStr) d
-    bool inV = false, inF = false, inIs = false, hasV = false, hasF = false, formulaTextUsable = false;
+    bool inV = false, inF = false, inIs = false, hasV = false, hasF = false, hasIs = false,
+         formulaTextUsable = false;
     std::string v, f;
     RichTextCollector inlineText;
     bool skipCell = false;
@@ -614,7 +615,7 @@ struct SheetHandler : XmlEvents {
         cRow = cCol = 0;
         cXf = 15;
         cType = 'n';
-        inV = inF = inIs = hasV = hasF = formulaTextUsable = false;
+        inV = inF = inIs = hasV = hasF = hasIs = formulaTextUsable = false;
         v.clear();
         f.clear();
         inlineText.take();
@@ -638,7 +639,7 @@ struct SheetHandler : XmlEvents {
             else if (name == "f")
                 startFormula(a);
             else if (name == "is")
-                inIs = true, inlineText.take();
+                inIs = true, hasIs = true, inlineText.take();
             else if (inIs)
                 inlineText.start(name);
             else if (name == "row")
@@ -741,7 +742,7 @@ struct SheetHandler : XmlEvents {
     }
 
     void startCell(const char **a) {
-        inV = inF = inIs = hasV = hasF = formulaTextUsable = false;
+        inV = inF = inIs = hasV = hasF = hasIs = formulaTextUsable = false;
         v.clear();
         f.clear();
         skipCell = false;
@@ -796,6 +797,9 @@ struct SheetHandler : XmlEvents {
             return true;
         }
         case 'i':
+            // An inline string without its <is> holds nothing: a blank cell, as other readers take it.
+            if (!hasIs)
+                return false;
             out.type = CellType::Text;
             out.text = inlineText.take();
             return true;

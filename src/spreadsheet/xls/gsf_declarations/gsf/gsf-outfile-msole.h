@@ -1,3 +1,0 @@
-#pragma once
-// See gsf-declarations.h.
-#include "gsf-declarations.h"

@@ -1,0 +1,133 @@
+// The timer over the network on the real program: ziv-sim serves the class as a serial-to-Ethernet
+// converter on the loopback. The saved list is the one the same class gives on a pseudo-terminal; a
+// converter that goes away for three seconds and comes back costs no result and no click; and the
+// journal of a network class rebuilds the same list.
+
+#include "support_show.h"
+
+#include "spreadsheet/f1_book.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace vireth::e2e {
+namespace {
+
+constexpr int kPoints = 10, kTime = 11;
+
+QByteArray Finish(int bib, const char *time, int points) {
+    return QStringLiteral("start %1\nrun 0 1 step 0.5\nstart %1 rank 1\nrepeat 3 finish %2 %3\n")
+        .arg(bib)
+        .arg(QLatin1String(time))
+        .arg(points)
+        .toLatin1();
+}
+
+const QByteArray kClass = "interval 30\n" + Finish(3, "43.30", 8) + Finish(1, "41.10", 0) +
+                          Finish(4, "1:02.75", 4) + Finish(2, "42.20", 4);
+
+TEST(ShowNetwork, AClassOverTheNetworkSavesTheListItSavesOverAPseudoTerminal) {
+    ShowSetup serial;
+    serial.startList = [](TF1Book &book) { PlainStartList(book, 5); };
+    serial.scenario = kClass;
+    ShowSetup network = serial;
+    network.network = true;
+
+    const ShowResult overSerial = RunShow(serial);
+    ASSERT_TRUE(overSerial.ran) << qPrintable(overSerial.failure);
+    const ShowResult overNetwork = RunShow(network);
+    ASSERT_TRUE(overNetwork.ran) << qPrintable(overNetwork.failure);
+
+    EXPECT_EQ(overNetwork.dump, overSerial.dump);
+    const int row = overNetwork.rowOf(4);
+    ASSERT_GT(row, 0);
+    EXPECT_DOUBLE_EQ(overNetwork.number(row, kTime), 62.75);
+    EXPECT_DOUBLE_EQ(overNetwork.number(row, kPoints), 4);
+    EXPECT_EQ(
+        overNetwork.log
+            .filter(QRegularExpression(QStringLiteral("^Timer connection 127\\.0\\.0\\.1:\\d+ opened$")))
+            .size(),
+        1)
+        << qPrintable(overNetwork.log.join('\n'));
+    EXPECT_EQ(overNetwork.zivLog, overSerial.zivLog);
+}
+
+TEST(ShowNetwork, AConverterAwayForThreeSecondsCostsNoResultAndNoClick) {
+    ShowSetup setup;
+    setup.network = true;
+    setup.startList = [](TF1Book &book) { PlainStartList(book, 6); };
+    setup.scenario = "interval 30\n" + Finish(1, "41.10", 0) + Finish(2, "42.20", 4);
+    setup.returns = {{3000, "interval 30\n" + Finish(3, "43.30", 8)}};
+    const ShowResult show = RunShow(setup);
+    ASSERT_TRUE(show.ran) << qPrintable(show.failure);
+
+    const struct {
+        int bib;
+        double time, points;
+    } expected[] = {{1, 41.10, 0}, {2, 42.20, 4}, {3, 43.30, 8}};
+    for (const auto &e : expected) {
+        SCOPED_TRACE(e.bib);
+        const int row = show.rowOf(e.bib);
+        ASSERT_GT(row, 0);
+        EXPECT_DOUBLE_EQ(show.number(row, kTime), e.time);
+        EXPECT_DOUBLE_EQ(show.number(row, kPoints), e.points);
+    }
+
+    const QStringList &log = show.log;
+    const QStringList lost = log.filter(QRegularExpression(
+        QStringLiteral("^Timer connection 127\\.0\\.0\\.1:\\d+ lost \\(.+\\), reconnecting every second$")));
+    ASSERT_EQ(lost.size(), 1) << qPrintable(log.join('\n'));
+    const QStringList reopened =
+        log.filter(QRegularExpression(QStringLiteral("^Timer connection 127\\.0\\.0\\.1:\\d+ reopened$")));
+    ASSERT_EQ(reopened.size(), 1) << qPrintable(log.join('\n'));
+    const auto lostAt = log.indexOf(lost[0]);
+    const auto reopenedAt = log.indexOf(reopened[0]);
+    EXPECT_GT(reopenedAt, lostAt);
+    EXPECT_LT(log.indexOf(QStringLiteral("Time added: 000042.20 @Start number:2")), lostAt);
+    EXPECT_GT(log.indexOf(QStringLiteral("Time added: 000043.30 @Start number:3")), reopenedAt);
+}
+
+TEST(ShowNetwork, TheJournalOfANetworkClassRebuildsTheSameList) {
+    ShowSetup reference;
+    reference.network = true;
+    reference.startList = [](TF1Book &book) { PlainStartList(book, 5); };
+    reference.scenario = kClass;
+    reference.saveAutomatic = false;
+    reference.processAfterMs = 700;
+    const ShowResult saved = RunShow(reference);
+    ASSERT_TRUE(saved.ran) << qPrintable(saved.failure);
+
+    // The same class ended by kill -9: nothing saved, the journal holds every byte of the connection.
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ShowSetup crashed = reference;
+    crashed.root = root.path();
+    crashed.killHard = true;
+    const ShowResult crash = RunShow(crashed);
+    ASSERT_TRUE(crash.ran) << qPrintable(crash.failure);
+    ASSERT_NE(crash.dump, saved.dump);
+    const QStringList journals =
+        QDir(crash.documentsDir).entryList({QStringLiteral("TorvaloVirethJournal-*.txt")}, QDir::Files);
+    ASSERT_EQ(journals.size(), 1);
+    const QString journal = crash.documentsDir + QLatin1Char('/') + journals[0];
+    QFile journalFile(journal);
+    ASSERT_TRUE(journalFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(journalFile.readAll())
+                    .contains(QRegularExpression(
+                        QStringLiteral("\\n# [0-9:.]+ connected to 127\\.0\\.0\\.1:\\d+\\n"))));
+
+    QProcess program;
+    program.setProcessEnvironment(ShowEnvironment(root.path(), QStringLiteral("C")));
+    program.start(QStringLiteral(VIRETH_PROGRAM),
+                  {QStringLiteral("--rebuild"), journal, crash.startListPath});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
+    EXPECT_EQ(DumpWorkbook(crash.startListPath), saved.dump);
+}
+
+} // namespace
+} // namespace vireth::e2e
