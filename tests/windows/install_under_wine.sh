@@ -9,9 +9,12 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 setup=$1 linux_build=$2
 export WINEPREFIX=$3 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=" WINEARCH=win64
+# Wine links the prefix's Documents folder to $HOME: a home of its own keeps the user's home untouched.
+export HOME="$WINEPREFIX.home"
 fail() { echo "install_under_wine: $*" >&2; exit 1; }
 
-rm -rf "$WINEPREFIX"
+rm -rf "$WINEPREFIX" "$HOME"
+mkdir -p "$HOME"
 wineboot --init </dev/null >/dev/null 2>&1
 trap 'wineserver -k 2>/dev/null || true' EXIT
 folder="$WINEPREFIX/drive_c/Program Files/Torvalo Vireth"
