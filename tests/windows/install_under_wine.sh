@@ -30,10 +30,14 @@ done
 [ -f "$menu/Torvalo Vireth.lnk" ] || fail "no Start-menu entry"
 
 echo "-- first start: the settings' defaults in the registry"
+# No port at this start ("Com Port" 0 is "None"): the default COM1, which this Wine prefix cannot open,
+# would be reported in a message box that waits for a person.
+wine reg add "$settings" /v "Com Port" /t REG_DWORD /d 0 /f >/dev/null 2>&1
 QT_QPA_PLATFORM=offscreen wine "C:\\Program Files\\Torvalo Vireth\\torvalo-vireth.exe" </dev/null >/dev/null 2>&1 &
-for _ in $(seq 100); do
-    wine reg query "$settings" /v "Save Automatic" >/dev/null 2>&1 && break
-    sleep 0.2
+# Under Wine the first start takes its time (half a minute and more here): its steps open COM1 on the way.
+for _ in $(seq 120); do
+    wine reg query "$settings" /v "Window State" >/dev/null 2>&1 && break
+    sleep 1
 done
 sleep 2
 query=$(wine reg query "$settings" 2>/dev/null | tr -d '\r')
