@@ -22,7 +22,8 @@ struct KeyParts {
     QString group;
 };
 
-KeyParts SplitKey(const QString &key) {
+// Unused where the store is the registry (Windows).
+[[maybe_unused]] KeyParts SplitKey(const QString &key) {
     QStringList parts = key.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
     if (!parts.isEmpty() && parts.first().compare(QLatin1String("Software"), Qt::CaseInsensitive) == 0)
         parts.removeFirst();
@@ -33,7 +34,7 @@ KeyParts SplitKey(const QString &key) {
     return k;
 }
 
-QString ConfigHome() {
+[[maybe_unused]] QString ConfigHome() {
     const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
         return xdg;

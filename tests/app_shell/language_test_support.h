@@ -103,9 +103,9 @@ class Environment {
 public:
     Environment() {
         App();
-        setenv("XDG_CONFIG_HOME", qPrintable(dir.filePath("config")), 1);
-        setenv("XDG_DOCUMENTS_DIR", qPrintable(dir.filePath("documents")), 1);
-        setenv("VIRETH_PORT_DIR", qPrintable(dir.filePath("ports")), 1);
+        qputenv("XDG_CONFIG_HOME", qPrintable(dir.filePath("config")));
+        qputenv("XDG_DOCUMENTS_DIR", qPrintable(dir.filePath("documents")));
+        qputenv("VIRETH_PORT_DIR", qPrintable(dir.filePath("ports")));
         WriteRegistryInteger(vireth::settings::Key, vireth::settings::ComPort, 0);
     }
     QString path(const QString &name) const { return dir.filePath(name); }

@@ -35,14 +35,14 @@ protected:
         QDir(root.path()).mkpath(QStringLiteral("config"));
         QDir(root.path()).mkpath(QStringLiteral("documents"));
         QDir(root.path()).mkpath(QStringLiteral("ports"));
-        setenv("XDG_CONFIG_HOME", qPrintable(ConfigDir()), 1);
-        setenv("XDG_DOCUMENTS_DIR", qPrintable(DocumentsDir()), 1);
-        setenv("VIRETH_PORT_DIR", qPrintable(PortDir()), 1);
+        qputenv("XDG_CONFIG_HOME", qPrintable(ConfigDir()));
+        qputenv("XDG_DOCUMENTS_DIR", qPrintable(DocumentsDir()));
+        qputenv("VIRETH_PORT_DIR", qPrintable(PortDir()));
     }
     void TearDown() override {
-        unsetenv("XDG_CONFIG_HOME");
-        unsetenv("XDG_DOCUMENTS_DIR");
-        unsetenv("VIRETH_PORT_DIR");
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_DOCUMENTS_DIR");
+        qunsetenv("VIRETH_PORT_DIR");
     }
 
     QString ConfigDir() const { return root.path() + QStringLiteral("/config"); }

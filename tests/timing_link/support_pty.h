@@ -3,6 +3,8 @@
 // opens the slave side through a COM number in a temporary port map folder, the test writes and reads
 // the master side.
 
+#include "support_app.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
@@ -11,14 +13,6 @@
 #include <memory>
 
 namespace vireth::test {
-
-// A QCoreApplication for the whole test program (created once, on first use).
-void EnsureApplication();
-
-// Pumps events until condition holds or timeoutMs passes; returns the condition's last value.
-bool WaitFor(const std::function<bool()> &condition, int timeoutMs = 5000);
-// Pumps events for about ms milliseconds.
-void PumpFor(int ms);
 
 class PtyPair {
 public:
