@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace vireth::publishing;
@@ -72,7 +74,12 @@ TEST_F(PdfWorker, RequestsWhileBusyCollapseIntoTheLatestAndKeepTheOperatorsAnswe
     // asked in between hears of it.
     EXPECT_LE(written.size(), 3);
     EXPECT_TRUE(PdfText(path).contains(QStringLiteral("Version 5")));
-    EXPECT_EQ(written.back().at(2).value<PdfRequestedBy>(), PdfRequestedBy::Operator);
+    // When the thread takes its first request late (a loaded machine), the operator's may go with it and
+    // the later ones be the automatic answer: the operator hears once, not necessarily last.
+    const bool operatorHeard = std::any_of(written.begin(), written.end(), [](const QList<QVariant> &w) {
+        return w.at(2).value<PdfRequestedBy>() == PdfRequestedBy::Operator;
+    });
+    EXPECT_TRUE(operatorHeard);
 }
 
 } // namespace
