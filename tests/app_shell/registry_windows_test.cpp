@@ -15,15 +15,19 @@
 
 namespace {
 
-// A key of its own, so that the tests of the program that share this registry are not disturbed.
-const QString TestKey = QStringLiteral("Software\\TORVALO\\ViRethRegistryTest\\Settings");
+// A key of its own for each test, so that neither the program's other tests, which share this registry,
+// nor the tests of this file, which ctest runs at the same time, disturb each other.
+QString TestRoot() {
+    return QStringLiteral("Software\\TORVALO\\ViRethRegistryTest-%1")
+        .arg(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+}
 
 std::wstring Wide(const QString &s) {
     return s.toStdWString();
 }
 
 void DeleteTestKey() {
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\TORVALO\\ViRethRegistryTest");
+    RegDeleteTreeW(HKEY_CURRENT_USER, TestRoot().toStdWString().c_str());
 }
 
 struct RawValue {
@@ -57,8 +61,12 @@ void PutString(const QString &key, const QString &name, const QString &text) {
 
 class Registry : public ::testing::Test {
 protected:
-    void SetUp() override { DeleteTestKey(); }
+    void SetUp() override {
+        TestKey = TestRoot() + QStringLiteral("\\Settings");
+        DeleteTestKey();
+    }
     void TearDown() override { DeleteTestKey(); }
+    QString TestKey;
 };
 
 TEST_F(Registry, DefaultsAreWrittenBackAsDwordAndString) {
