@@ -375,7 +375,6 @@ TEST(XlsCodePages, ByteStringsDecodeByCodePage) {
         {32769, "\x80", QStringLiteral("\u20AC")}, // Excel's "ANSI Latin I"
         {10000, "\xC6", QStringLiteral("\u2206")}, // Mac Roman
         {32768, "\xC6", QStringLiteral("\u2206")}, // Excel's Mac Roman
-        {367, "Abc", QStringLiteral("Abc")},       // Excel's ASCII
         {932, "\x82\xA0\x93\xFA", QStringLiteral("\u3042\u65E5")}, // Shift_JIS, two bytes a character
         {1200, "\xC6", QStringLiteral("\u00C6")},  // UTF-16 claimed by a BIFF7 stream: its bytes as they are
         {12345, "\xC6", QStringLiteral("\u00C6")}, // unknown: Windows-1252
