@@ -4,18 +4,26 @@
 
 #include <QSaveFile>
 
+#include <memory>
 #include <utility>
 
 namespace vireth {
 
-// QSaveFile makes its temporary file itself, when it is opened: nothing is made ahead here.
+// QSaveFile makes its temporary file when it is opened, so it is opened ahead; one that is never committed
+// removes its temporary file when it is destroyed.
 struct FileReplacement::Private {
     QString path;
+    std::unique_ptr<QSaveFile> out;
+    QString openError; // why the temporary file could not be made, told by Commit
     bool used = false;
 };
 
 FileReplacement::FileReplacement(const QString &path) : d(std::make_unique<Private>()) {
     d->path = path;
+    d->out = std::make_unique<QSaveFile>(path);
+    d->out->setDirectWriteFallback(false);
+    if (!d->out->open(QIODevice::WriteOnly))
+        d->openError = d->out->errorString();
 }
 
 FileReplacement::~FileReplacement() = default;
@@ -26,10 +34,9 @@ bool FileReplacement::Commit(const QByteArray &bytes, QString *error) {
         *error = QStringLiteral("cannot write %1: its replacement was already made").arg(path);
         return false;
     }
-    QSaveFile out(path);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("cannot create %1: %2").arg(path, out.errorString());
+    QSaveFile &out = *d->out;
+    if (!out.isOpen()) {
+        *error = QStringLiteral("cannot create %1: %2").arg(path, d->openError);
         return false;
     }
     if (out.write(bytes) != bytes.size() || !out.flush()) {

@@ -365,17 +365,28 @@ TEST(XlsRecordReader, RefusesRecordsRunningPastTheStream) {
 }
 
 TEST(XlsCodePages, ByteStringsDecodeByCodePage) {
-    const std::pair<int, QString> cases[] = {
-        {1251, QStringLiteral("\u0416")}, // 0xC6 in Cyrillic
-        {1252, QStringLiteral("\u00C6")},
-        {10000, QStringLiteral("\u2206")}, // Mac Roman
-        {12345, QStringLiteral("\u00C6")}, // unknown: Windows-1252
+    const struct {
+        int codepage;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {1251, "\xC6", QStringLiteral("\u0416")}, // Cyrillic
+        {1252, "\xC6", QStringLiteral("\u00C6")},
+        {32769, "\x80", QStringLiteral("\u20AC")}, // Excel's "ANSI Latin I"
+        {10000, "\xC6", QStringLiteral("\u2206")}, // Mac Roman
+        {32768, "\xC6", QStringLiteral("\u2206")}, // Excel's Mac Roman
+        {932, "\x82\xA0\x93\xFA", QStringLiteral("\u3042\u65E5")}, // Shift_JIS, two bytes a character
+        {1200, "\xC6", QStringLiteral("\u00C6")},  // UTF-16 claimed by a BIFF7 stream: its bytes as they are
+        {12345, "\xC6", QStringLiteral("\u00C6")}, // unknown: Windows-1252
+        {0, "\x80", QStringLiteral("\u20AC")},     // never the machine's own code page
     };
-    const std::uint8_t byte = 0xC6;
-    for (const auto &[cp, text] : cases) {
+    for (const auto &c : cases) {
         CodePageDecoder d;
-        d.setCodePage(cp);
-        EXPECT_EQ(d.decode(Bytes(&byte, 1)), text) << cp;
+        d.setCodePage(c.codepage);
+        const auto *data = reinterpret_cast<const std::uint8_t *>(c.bytes.constData());
+        EXPECT_EQ(d.decode(Bytes(data, std::size_t(c.bytes.size()))), c.text) << c.codepage;
+        // A second string is read alone: no half character is carried over from the first.
+        EXPECT_EQ(d.decode(Bytes(data, std::size_t(c.bytes.size()))), c.text) << c.codepage;
     }
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString Tool = QStringLiteral(VIRETH_BINARY_DIR "/tools/xls_dump/xls-dump");
+const QString Tool = QStringLiteral(VIRETH_XLS_DUMP);
 const QString Fixtures = QStringLiteral(VIRETH_SHARED_DIR "/fixtures/xls");
 const QString Oracle = QStringLiteral(VIRETH_SHARED_DIR "/tools/xls_dump.py");
 

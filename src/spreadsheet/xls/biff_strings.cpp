@@ -118,105 +118,37 @@ std::optional<QString> SegmentCursor::unicodeString(bool longCount) {
     return text;
 }
 
-const char *codecName(int codepage) {
+int windowsCodePage(int codepage) {
     switch (codepage) {
-    case 367:
-    case 20127:
-        return "US-ASCII";
-    case 437:
-        return "IBM437";
-    case 737:
-        return "IBM737";
-    case 775:
-        return "IBM775";
-    case 850:
-        return "IBM850";
-    case 852:
-        return "IBM852";
-    case 855:
-        return "IBM855";
-    case 857:
-        return "IBM857";
-    case 860:
-        return "IBM860";
-    case 861:
-        return "IBM861";
-    case 862:
-        return "IBM862";
-    case 863:
-        return "IBM863";
-    case 864:
-        return "IBM864";
-    case 865:
-        return "IBM865";
-    case 866:
-        return "IBM866";
-    case 869:
-        return "IBM869";
-    case 874:
-        return "windows-874";
-    case 932:
-        return "Shift_JIS";
-    case 936:
-        return "GBK";
-    case 949:
-        return "windows-949";
-    case 950:
-        return "Big5";
-    case 1250:
-        return "windows-1250";
-    case 1251:
-        return "windows-1251";
-    case 1252:
-    case 32769: // Excel's "ANSI Latin I" alias
-        return "windows-1252";
-    case 1253:
-        return "windows-1253";
-    case 1254:
-        return "windows-1254";
-    case 1255:
-        return "windows-1255";
-    case 1256:
-        return "windows-1256";
-    case 1257:
-        return "windows-1257";
-    case 1258:
-        return "windows-1258";
-    case 10000:
-    case 32768:
-        return "macintosh";
-    case 10006:
-        return "x-mac-greek";
-    case 10007:
-        return "x-mac-cyrillic";
-    case 10029:
-        return "x-mac-centraleurroman";
-    case 10079:
-        return "x-mac-icelandic";
-    case 10081:
-        return "x-mac-turkish";
+    case 367: // Excel's ASCII
+        return 20127;
+    case 32768: // Excel's Mac Roman
+        return 10000;
+    case 32769: // Excel's "ANSI Latin I"
+        return 1252;
     default:
-        return nullptr;
+        return codepage;
     }
 }
 
 void CodePageDecoder::setCodePage(int codepage) {
     codepage_ = codepage;
-    decoder_.reset();
+    text_.reset();
 }
 
 QString CodePageDecoder::decode(Bytes bytes) {
     const auto *chars = reinterpret_cast<const char *>(bytes.data());
+    const QByteArrayView view(chars, qsizetype(bytes.size()));
     if (codepage_ == 1200) // a BIFF7 stream claiming UTF-16 still holds 8-bit text
-        return QString::fromLatin1(chars, qsizetype(bytes.size()));
-    if (!decoder_) {
-        const char *name = codecName(codepage_);
-        decoder_.emplace(name ? name : "windows-1252");
-        if (!decoder_->isValid())
-            decoder_.emplace(QStringConverter::Latin1);
+        return QString::fromLatin1(view);
+    if (!text_) {
+        text_ = std::make_unique<CodePageText>(windowsCodePage(codepage_));
+        if (!text_->known())
+            text_ = std::make_unique<CodePageText>(1252);
     }
-    decoder_->resetState(); // each string stands alone
-    return decoder_->decode(QByteArrayView(chars, qsizetype(bytes.size())));
+    if (!text_->known()) // not even Windows-1252 on this system
+        return QString::fromLatin1(view);
+    return text_->decode(view);
 }
 
 } // namespace vireth::xls

@@ -5,9 +5,11 @@
 
 #include "spreadsheet/xls/record_reader.h"
 
-#include <QString>
-#include <QStringDecoder>
+#include "platform/code_page_text.h"
 
+#include <QString>
+
+#include <memory>
 #include <optional>
 
 namespace vireth::xls {
@@ -42,7 +44,8 @@ private:
     bool failed_ = false;
 };
 
-// Decodes byte strings of BIFF2-7 files according to their CODEPAGE record.
+// Decodes byte strings of BIFF2-7 files according to their CODEPAGE record. Its values are Windows code
+// page numbers but for a few of Excel's own; an unknown one reads as Windows-1252.
 class CodePageDecoder {
 public:
     void setCodePage(int codepage);
@@ -50,10 +53,10 @@ public:
 
 private:
     int codepage_ = 1252;
-    std::optional<QStringDecoder> decoder_;
+    std::unique_ptr<CodePageText> text_; // made on the first string, for codepage_
 };
 
-// The name QStringDecoder knows a Windows/Mac code page by; nullptr when unknown.
-const char *codecName(int codepage);
+// The Windows code page that a CODEPAGE record's value stands for.
+int windowsCodePage(int codepage);
 
 } // namespace vireth::xls
