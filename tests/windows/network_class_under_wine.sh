@@ -6,8 +6,9 @@
 # the Linux program over TCP from the same start list and the same settings. For an .xls and an .xlsx list
 # the two saved lists must give the same xlrd / openpyxl dump, and the .xls must hold the demo's ranking.
 #   network_class_under_wine.sh LINUX_BUILD INSTALLED_EXE WINEPREFIX
-# With VIRETH_WINE_DISPLAY (an X display) the Windows program is drawn there and, with
-# VIRETH_WINE_SCREENSHOT=FILE.png, its screen is taken once the class is over.
+# With VIRETH_WINE_DISPLAY (an X display, as scripts/windows --test gives) the Windows program is drawn there
+# on Qt's Windows platform and, with VIRETH_WINE_SCREENSHOT=FILE.png, its window is taken once the class on
+# the .xls list is over; without one it runs offscreen.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -16,6 +17,13 @@ linux_build=$1 exe=$2
 . "$here/wine_common.sh"
 wine_prefix "$3"
 python=/usr/bin/python3
+platform=offscreen
+if [ -n "${VIRETH_WINE_DISPLAY:-}" ]; then
+    # Wine's own processes (its desktop) draw on the display they were started with: started afresh here.
+    wineserver -k 2>/dev/null || true
+    export DISPLAY=$VIRETH_WINE_DISPLAY
+    platform=windows
+fi
 sim=$linux_build/tools/ziv_sim/ziv-sim
 scenario=$root/demo/demo_class.sim
 out=$(mktemp -d -t vireth-wine-network.XXXXXX)
@@ -44,6 +52,7 @@ until_within() {
     return 1
 }
 class_sent() { grep -qE '^ziv-sim: sent ([0-9]+) of \1 lines$' "$out/sim.err"; }
+program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 client_connected() { grep -q ' connected$' "$out/sim.err"; }
 
 # start_converter PORT: ziv-sim serves the class on 127.0.0.1:PORT to the first client that connects.
@@ -105,20 +114,27 @@ run_windows() {
     done
     wine_setting "Timer Host" REG_SZ 127.0.0.1
     start_converter "$port"
-    if [ -n "${VIRETH_WINE_DISPLAY:-}" ]; then
-        DISPLAY=$VIRETH_WINE_DISPLAY wine "$exe" "$(winepath -w "$list")" </dev/null > "$out/windows.out" 2>&1 &
-    else
-        QT_QPA_PLATFORM=offscreen wine "$exe" "$(winepath -w "$list")" </dev/null > "$out/windows.out" 2>&1 &
-    fi
+    # A start before this one in the prefix may have been ended by wineserver -k (the first start, a run
+    # offscreen); Wine numbers its processes afresh when its server starts again, so the process named in
+    # that start's single-instance lock can look alive, and this start would end as "already running".
+    rm -f "$WINEPREFIX"/drive_c/users/*/Temp/torvalo-vireth-*.lock
+    QT_QPA_PLATFORM=$platform wine "$exe" "$(winepath -w "$list")" </dev/null > "$out/windows.out" 2>&1 &
     program_pid=$!
     play Windows
-    if [ -n "${VIRETH_WINE_DISPLAY:-}" ] && [ -n "${VIRETH_WINE_SCREENSHOT:-}" ]; then
-        DISPLAY=$VIRETH_WINE_DISPLAY import -window root "$VIRETH_WINE_SCREENSHOT"
+    if [ $platform = windows ] && [ -n "${VIRETH_WINE_SCREENSHOT:-}" ] && [ "${list##*.}" = xls ]; then
+        window=$(xdotool search --name '^Torvalo Vireth V' | head -n 1) || true
+        import -window "${window:-root}" "$VIRETH_WINE_SCREENSHOT"
     fi
-    # A Windows program has no signal to end it in order: the prefix's processes are ended, as at the first
-    # start. Every result was saved by then (automatic saving), which the comparison below checks.
+    # A Windows program has no signal to end it in order: on a display its window is asked to close (as the
+    # operator closes it), which it must do within half a minute; offscreen it has no window, and the
+    # prefix's processes are ended as at the first start. Every result was saved by then (automatic
+    # saving), which the comparison below checks.
+    if [ $platform = windows ]; then
+        wine taskkill /im torvalo-vireth.exe >/dev/null 2>&1 || true
+        until_within 30 program_ended || fail "Windows: the program did not end when its window was closed"
+    fi
     wineserver -k 2>/dev/null || true
-    wait "$program_pid" 2>/dev/null || true
+    { wait "$program_pid" || true; } 2>/dev/null
     program_pid=
     kill "$sim_pid" 2>/dev/null || true
     wait "$sim_pid" || true
