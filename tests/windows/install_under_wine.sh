@@ -8,7 +8,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 setup=$1 linux_build=$2
-# shellcheck source=wine_common.sh
+# shellcheck source-path=SCRIPTDIR source=wine_common.sh
 . "$here/wine_common.sh"
 wine_prefix "$3"
 fail() { echo "install_under_wine: $*" >&2; exit 1; }

@@ -13,7 +13,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 linux_build=$1 exe=$2
-# shellcheck source=wine_common.sh
+# shellcheck source-path=SCRIPTDIR source=wine_common.sh
 . "$here/wine_common.sh"
 wine_prefix "$3"
 python=/usr/bin/python3
@@ -27,7 +27,7 @@ fi
 sim=$linux_build/tools/ziv_sim/ziv-sim
 scenario=$root/demo/demo_class.sim
 out=$(mktemp -d -t vireth-wine-network.XXXXXX)
-sim_pid= program_pid=
+sim_pid='' program_pid=''
 stop_all() {
     [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
     [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true

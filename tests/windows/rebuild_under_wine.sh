@@ -9,7 +9,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 linux_build=$1 exe=$2
-# shellcheck source=wine_common.sh
+# shellcheck source-path=SCRIPTDIR source=wine_common.sh
 . "$here/wine_common.sh"
 wine_prefix "$3"
 python=/usr/bin/python3
