@@ -3,6 +3,7 @@
 #   wine_prefix PREFIX_FOLDER      the Wine prefix to use, with a home of its own
 #   wine_setting NAME TYPE VALUE   one value under the settings key (TYPE: REG_DWORD or REG_SZ)
 # shellcheck shell=bash
+# shellcheck disable=SC2034 # both used by the scripts that source this file
 settings='HKCU\Software\TORVALO\Vireth\Settings'
 installed_exe='C:\Program Files\Torvalo Vireth\torvalo-vireth.exe'
 
