@@ -8,9 +8,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 setup=$1 linux_build=$2
-export WINEPREFIX=$3 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=" WINEARCH=win64
-# Wine links the prefix's Documents folder to $HOME: a home of its own keeps the user's home untouched.
-export HOME="$WINEPREFIX.home"
+# shellcheck source-path=SCRIPTDIR source=wine_common.sh
+. "$here/wine_common.sh"
+wine_prefix "$3"
 fail() { echo "install_under_wine: $*" >&2; exit 1; }
 
 rm -rf "$WINEPREFIX" "$HOME"
@@ -19,7 +19,6 @@ wineboot --init </dev/null >/dev/null 2>&1
 trap 'wineserver -k 2>/dev/null || true' EXIT
 folder="$WINEPREFIX/drive_c/Program Files/Torvalo Vireth"
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Torvalo Vireth"
-settings='HKCU\Software\TORVALO\Vireth\Settings'
 
 echo "-- silent install"
 wine "$setup" /S </dev/null >/dev/null 2>&1
@@ -32,8 +31,8 @@ done
 echo "-- first start: the settings' defaults in the registry"
 # No port at this start ("Com Port" 0 is "None"): the default COM1, which this Wine prefix cannot open,
 # would be reported in a message box that waits for a person.
-wine reg add "$settings" /v "Com Port" /t REG_DWORD /d 0 /f >/dev/null 2>&1
-QT_QPA_PLATFORM=offscreen wine "C:\\Program Files\\Torvalo Vireth\\torvalo-vireth.exe" </dev/null >/dev/null 2>&1 &
+wine_setting "Com Port" REG_DWORD 0
+QT_QPA_PLATFORM=offscreen wine "$installed_exe" </dev/null >/dev/null 2>&1 &
 # Under Wine the first start takes its time (half a minute and more here): its steps open COM1 on the way.
 for _ in $(seq 120); do
     wine reg query "$settings" /v "Window State" >/dev/null 2>&1 && break
@@ -51,7 +50,8 @@ done
 echo "$query" | grep -qiE '^ +Language File +REG_SZ +C:\\Program Files\\Torvalo Vireth\\english\.lng$' \
     || fail "\"Language File\" is not the REG_SZ of english.lng beside the program: $query"
 
-"$here/rebuild_under_wine.sh" "$linux_build" "C:\\Program Files\\Torvalo Vireth\\torvalo-vireth.exe" "$WINEPREFIX"
+"$here/rebuild_under_wine.sh" "$linux_build" "$installed_exe" "$WINEPREFIX"
+"$here/network_class_under_wine.sh" "$linux_build" "$installed_exe" "$WINEPREFIX"
 
 echo "-- silent uninstall"
 wine "C:\\Program Files\\Torvalo Vireth\\uninstall.exe" /S </dev/null >/dev/null 2>&1

@@ -9,7 +9,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 linux_build=$1 exe=$2
-export WINEPREFIX=$3 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+# shellcheck source-path=SCRIPTDIR source=wine_common.sh
+. "$here/wine_common.sh"
+wine_prefix "$3"
 python=/usr/bin/python3
 
 echo "-- the demo class on Linux, for its journal"
@@ -23,8 +25,7 @@ trap 'rm -rf "$out" "$work"' EXIT
 
 # The settings the rebuild reads: the demo's (presetting 0, sorted automatically), in the registry too.
 for value in "Presettings:0" "Two Phases:0" "Sort Automatic:1" "Save Automatic:1"; do
-    wine reg add 'HKCU\Software\TORVALO\Vireth\Settings' /v "${value%%:*}" /t REG_DWORD /d "${value##*:}" /f \
-        >/dev/null 2>&1
+    wine_setting "${value%%:*}" REG_DWORD "${value##*:}"
 done
 
 status=0

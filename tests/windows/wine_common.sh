@@ -1,0 +1,18 @@
+# Sourced by the scripts that run the installed program under Wine: the prefix's environment and the
+# registry key of the program's settings.
+#   wine_prefix PREFIX_FOLDER      the Wine prefix to use, with a home of its own
+#   wine_setting NAME TYPE VALUE   one value under the settings key (TYPE: REG_DWORD or REG_SZ)
+# shellcheck shell=bash
+# shellcheck disable=SC2034 # both used by the scripts that source this file
+settings='HKCU\Software\TORVALO\Vireth\Settings'
+installed_exe='C:\Program Files\Torvalo Vireth\torvalo-vireth.exe'
+
+wine_prefix() {
+    export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=" WINEARCH=win64
+    # Wine links the prefix's Documents folder to $HOME: a home of its own keeps the user's home untouched.
+    export HOME="$WINEPREFIX.home"
+}
+
+wine_setting() {
+    wine reg add "$settings" /v "$1" /t "$2" /d "$3" /f >/dev/null 2>&1
+}
