@@ -187,8 +187,9 @@ bool LoadDataFile(TF1Book &book, const QString &path, TFileDialog &saveDialog, c
                   const LogSink &log) {
     const QString fullPath = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
     if (fullPath.isEmpty() || ReadWorkbook(book, fullPath) == TF1Book::FileTypeFailure) {
-        ShowMessageBox(texts.couldNotOpen, texts.fileOpenError, MB_OK);
+        // In the log before the box: a box nobody answers must not keep the reason out of it.
         log(texts.fileOpenError + QLatin1Char(' ') + fullPath);
+        ShowMessageBox(texts.couldNotOpen, texts.fileOpenError, MB_OK);
         return false;
     }
     // A save compares the file with the version read now: changes made elsewhere since are kept.
@@ -232,10 +233,14 @@ bool SaveDataFile(TF1Book &book, TFileDialog &saveDialog, const QString &documen
     } catch (...) {
         saved = false;
     }
-    // Reporting must not throw either: a failing box or log still leaves the caller running.
+    // Reporting must not throw either: a failing box or log still leaves the caller running. The log
+    // comes first: a box nobody answers must not keep the failure out of it.
+    try {
+        log(texts.fileNotSaved + QLatin1Char(' ') + target);
+    } catch (...) {
+    }
     try {
         ShowMessageBox(texts.couldNotSave, texts.fileSaveError, MB_OK);
-        log(texts.fileNotSaved + QLatin1Char(' ') + target);
     } catch (...) {
     }
     return false;

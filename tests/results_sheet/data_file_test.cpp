@@ -130,6 +130,9 @@ TEST_P(SaveFailureTest, ReportsKeepsModifiedAndLeavesTheFileAsItWas) {
     saveDialog.FileName = GetParam().prepare(folder);
     const QByteArray before = ReadAll(saveDialog.FileName);
     book.SetModified(true);
+    // The log holds the failure while the box still stands (nobody may be there to answer it).
+    QStringList logWhileShown;
+    boxes.setWhileShown([&](const ShownMessage &) { logWhileShown = log; });
 
     EXPECT_FALSE(Save());
 
@@ -137,6 +140,7 @@ TEST_P(SaveFailureTest, ReportsKeepsModifiedAndLeavesTheFileAsItWas) {
     EXPECT_EQ(boxes.shown()[0].text, "Could not save data file!");
     EXPECT_EQ(boxes.shown()[0].caption, "File save error");
     EXPECT_EQ(boxes.shown()[0].flags, MB_OK);
+    EXPECT_THAT(logWhileShown, ElementsAre("File NOT saved: " + saveDialog.FileName));
     EXPECT_THAT(log, ElementsAre("File NOT saved: " + saveDialog.FileName));
     EXPECT_TRUE(book.Modified());
     EXPECT_TRUE(dialogs.shown().isEmpty());
@@ -253,6 +257,8 @@ TEST_F(DataFileTest, OpenLoadsTheFileAndMakesItTheSaveTarget) {
 }
 
 TEST_F(DataFileTest, FailedOpenReportsTheCaptionAndKeepsTheWorkbook) {
+    QStringList logWhileShown;
+    boxes.setWhileShown([&](const ShownMessage &) { logWhileShown = log; });
     for (const QString &name : {QStringLiteral("bad_truncated.xls"), QStringLiteral("not_xls_bmp.xls"),
                                 QStringLiteral("enc_rc4.xls"), QStringLiteral("no_such_file.xls")}) {
         SCOPED_TRACE(name.toStdString());
@@ -270,6 +276,7 @@ TEST_F(DataFileTest, FailedOpenReportsTheCaptionAndKeepsTheWorkbook) {
         EXPECT_EQ(boxes.shown()[0].caption, "File open error");
         EXPECT_EQ(boxes.shown()[0].flags, MB_OK);
         EXPECT_THAT(log, ElementsAre("File open error " + path));
+        EXPECT_THAT(logWhileShown, ElementsAre("File open error " + path));
         EXPECT_EQ(saveDialog.FileName, "/somewhere/first.xls");
         EXPECT_EQ(book.TextRC(2, 3), "Rider 17");
     }

@@ -35,7 +35,20 @@ stop_all() {
     wait 2>/dev/null || true
 }
 trap 'stop_all; rm -rf "$out"' EXIT
-fail() { echo "network_class_under_wine: $*" >&2; exit 1; }
+fail() {
+    echo "network_class_under_wine: $*" >&2
+    # What the program said and showed, for a failure far from this machine.
+    if [ -n "$program_pid" ]; then
+        echo "-- the Windows program's output" >&2
+        tail -n 20 "$out/windows.out" >&2 || true
+        echo "-- the newest lines of its logs" >&2
+        find "$HOME" -name '*.txt' -newer "$out/sim.err" -exec tail -n 25 {} + >&2 2>/dev/null || true
+        if [ $platform = windows ]; then
+            echo "-- its windows: $(xdotool search --name . getwindowname %@ 2>/dev/null | paste -sd'|')" >&2
+        fi
+    fi
+    exit 1
+}
 
 free_port() {
     "$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
@@ -54,6 +67,10 @@ until_within() {
 class_sent() { grep -qE '^ziv-sim: sent ([0-9]+) of \1 lines$' "$out/sim.err"; }
 program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 client_connected() { grep -q ' connected$' "$out/sim.err"; }
+# saved_as_linux LIST: LIST on disk gives the dump of the list the Linux program saved.
+saved_as_linux() {
+    "$python" "$here/sheet_dump.py" "$1" > "$out/windows.dump" 2>/dev/null && cmp -s "$out/linux.dump" "$out/windows.dump"
+}
 
 # start_converter PORT: ziv-sim serves the class on 127.0.0.1:PORT to the first client that connects.
 start_converter() {
@@ -118,9 +135,14 @@ run_windows() {
     # offscreen); Wine numbers its processes afresh when its server starts again, so the process named in
     # that start's single-instance lock can look alive, and this start would end as "already running".
     rm -f "$WINEPREFIX"/drive_c/users/*/Temp/torvalo-vireth-*.lock
-    QT_QPA_PLATFORM=$platform wine "$exe" "$(winepath -w "$list")" </dev/null > "$out/windows.out" 2>&1 &
+    local windows_list
+    windows_list=$(windows_path "$list")
+    QT_QPA_PLATFORM=$platform wine "$exe" "$windows_list" </dev/null > "$out/windows.out" 2>&1 &
     program_pid=$!
     play Windows
+    # The window is closed once the list on disk holds the whole class, as the Linux program saved it: a
+    # close while a result is still on its way would rightly ask whether to save it, and wait for an answer.
+    until_within 60 saved_as_linux "$list" || true
     if [ $platform = windows ] && [ -n "${VIRETH_WINE_SCREENSHOT:-}" ] && [ "${list##*.}" = xls ]; then
         window=$(xdotool search --name '^Torvalo Vireth V' | head -n 1) || true
         import -window "${window:-root}" "$VIRETH_WINE_SCREENSHOT"
@@ -150,11 +172,11 @@ for format in xls xlsx; do
     cp "$out/fresh.$format" "$out/windows.$format"
     echo "-- the demo class over the network into .$format: Linux"
     run_linux "$out/linux.$format"
+    "$python" "$here/sheet_dump.py" "$out/linux.$format" > "$out/linux.dump"
     echo "-- the demo class over the network into .$format: Windows, under Wine"
     run_windows "$out/windows.$format"
     cmp -s "$out/fresh.$format" "$out/linux.$format" && fail ".$format: the Linux program saved nothing"
     cmp -s "$out/fresh.$format" "$out/windows.$format" && fail ".$format: the Windows program saved nothing"
-    "$python" "$here/sheet_dump.py" "$out/linux.$format" > "$out/linux.dump"
     "$python" "$here/sheet_dump.py" "$out/windows.$format" > "$out/windows.dump"
     diff -u "$out/linux.dump" "$out/windows.dump" || fail ".$format: the lists differ"
     echo "   the same list ($(grep -c . "$out/windows.dump") cells)"

@@ -40,8 +40,9 @@ for format in xls xlsx; do
     XDG_CONFIG_HOME="$work/config" XDG_DOCUMENTS_DIR="$out" QT_QPA_PLATFORM=offscreen \
         "$linux_build/src/app_shell/torvalo-vireth" --rebuild "$journal" "$out/linux.$format" > "$out/linux.out"
     echo "-- --rebuild into .$format: Windows, under Wine"
-    QT_QPA_PLATFORM=offscreen wine "$exe" --rebuild "$(winepath -w "$journal")" \
-        "$(winepath -w "$out/windows.$format")" > "$out/windows.out" 2>&1 || {
+    windows_journal=$(windows_path "$journal")
+    windows_list=$(windows_path "$out/windows.$format")
+    QT_QPA_PLATFORM=offscreen wine "$exe" --rebuild "$windows_journal" "$windows_list" > "$out/windows.out" 2>&1 || {
         echo "the Windows program failed: $(cat "$out/windows.out")" >&2
         status=1
         continue

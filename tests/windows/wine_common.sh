@@ -2,6 +2,7 @@
 # registry key of the program's settings.
 #   wine_prefix PREFIX_FOLDER      the Wine prefix to use, with a home of its own
 #   wine_setting NAME TYPE VALUE   one value under the settings key (TYPE: REG_DWORD or REG_SZ)
+#   windows_path PATH              the name a Windows program of the prefix knows an absolute PATH by
 # shellcheck shell=bash
 # shellcheck disable=SC2034 # both used by the scripts that source this file
 settings='HKCU\Software\TORVALO\Vireth\Settings'
@@ -15,4 +16,13 @@ wine_prefix() {
 
 wine_setting() {
     wine reg add "$settings" /v "$1" /t "$2" /d "$3" /f >/dev/null 2>&1
+}
+
+windows_path() {
+    # Wine gives every prefix the drive Z: for the root of the file system. Worked out here, not asked of
+    # winepath: winepath is a Wine process too, and was seen to print nothing now and then, which left the
+    # program a start list with an empty name.
+    case $1 in /*) ;; *) echo "windows_path: not an absolute path: $1" >&2; return 1 ;; esac
+    [ "$(readlink "$WINEPREFIX/dosdevices/z:")" = / ] || { echo "windows_path: no drive Z: for /" >&2; return 1; }
+    printf 'Z:%s\n' "${1//\//\\}"
 }
