@@ -15,7 +15,15 @@ wine_prefix() {
 }
 
 wine_setting() {
-    wine reg add "$settings" /v "$1" /t "$2" /d "$3" /f >/dev/null 2>&1
+    # Short Wine processes were seen to fail now and then (see windows_path): a failed write is tried
+    # again, and a setting that never lands ends the check with its name.
+    local attempt
+    for attempt in 1 2 3; do
+        wine reg add "$settings" /v "$1" /t "$2" /d "$3" /f >/dev/null 2>&1 && return 0
+        sleep "$attempt"
+    done
+    echo "wine_setting: \"$1\" was not written to the registry" >&2
+    return 1
 }
 
 windows_path() {
