@@ -30,12 +30,7 @@ namespace key = vireth::settings;
 
 namespace {
 
-void Pump(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+using shell_test::Pump;
 
 // One end of a pseudo-terminal pair, the other end reachable as COMn through the port map folder.
 class PseudoTerminal {

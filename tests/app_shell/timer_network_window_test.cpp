@@ -27,22 +27,8 @@ namespace key = vireth::settings;
 
 namespace {
 
-bool WaitFor(const std::function<bool()> &done, int timeoutMs = 8000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-void Pump(int ms) {
-    QElapsedTimer t;
-    t.start();
-    WaitFor([&] { return t.elapsed() >= ms; });
-}
+using shell_test::Pump;
+using shell_test::WaitFor;
 
 // A port on the loopback where nothing listens (it was free a moment ago).
 int FreePort() {

@@ -27,16 +27,7 @@ namespace key = vireth::settings;
 
 namespace {
 
-bool WaitFor(const std::function<bool()> &done, int timeoutMs = 8000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using shell_test::WaitFor;
 
 // A device on a pseudo-terminal, reachable as COMn through a link in the port map folder.
 class Device {
