@@ -52,6 +52,7 @@ echo "$query" | grep -qiE '^ +Language File +REG_SZ +C:\\Program Files\\Torvalo 
 
 "$here/rebuild_under_wine.sh" "$linux_build" "$installed_exe" "$WINEPREFIX"
 "$here/network_class_under_wine.sh" "$linux_build" "$installed_exe" "$WINEPREFIX"
+"$here/startup_box_close_under_wine.sh" "$installed_exe" "$WINEPREFIX"
 
 echo "-- silent uninstall"
 wine "C:\\Program Files\\Torvalo Vireth\\uninstall.exe" /S </dev/null >/dev/null 2>&1

@@ -54,16 +54,6 @@ free_port() {
     "$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
-# until SECONDS COMMAND...: true once COMMAND succeeds, false when SECONDS have passed.
-until_within() {
-    local seconds=$1
-    shift
-    for _ in $(seq $((seconds * 2))); do
-        "$@" && return 0
-        sleep 0.5
-    done
-    return 1
-}
 class_sent() { grep -qE '^ziv-sim: sent ([0-9]+) of \1 lines$' "$out/sim.err"; }
 program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 client_connected() { grep -q ' connected$' "$out/sim.err"; }

@@ -3,6 +3,7 @@
 #   wine_prefix PREFIX_FOLDER      the Wine prefix to use, with a home of its own
 #   wine_setting NAME TYPE VALUE   one value under the settings key (TYPE: REG_DWORD or REG_SZ)
 #   windows_path PATH              the name a Windows program of the prefix knows an absolute PATH by
+#   until_within SECONDS CMD...    true once CMD succeeds, false when SECONDS have passed
 # shellcheck shell=bash
 # shellcheck disable=SC2034 # both used by the scripts that source this file
 settings='HKCU\Software\TORVALO\Vireth\Settings'
@@ -33,4 +34,14 @@ windows_path() {
     case $1 in /*) ;; *) echo "windows_path: not an absolute path: $1" >&2; return 1 ;; esac
     [ "$(readlink "$WINEPREFIX/dosdevices/z:")" = / ] || { echo "windows_path: no drive Z: for /" >&2; return 1; }
     printf 'Z:%s\n' "${1//\//\\}"
+}
+
+until_within() {
+    local seconds=$1
+    shift
+    for _ in $(seq $((seconds * 2))); do
+        "$@" && return 0
+        sleep 0.5
+    done
+    return 1
 }
