@@ -892,6 +892,27 @@ void TForm1::FinishCloseWithoutQuestion(int attempts) {
     QCoreApplication::quit();
 }
 
+bool TForm1::HandlerAwaitsAnswer() const {
+    // A box of ShowMessageBox (also one of the start-up, before the program's own loop runs), or the
+    // loop of a dialog or menu inside the program's loop.
+    return vireth::MessageBoxAwaited() || QThread::currentThread()->loopLevel() > 1;
+}
+
+void TForm1::CloseOnceHandlersReturned() {
+    if (FCloseDeferred)
+        return;
+    FCloseDeferred = true;
+    QTimer::singleShot(20, this, [this] {
+        FCloseDeferred = false;
+        if (FClosed)
+            return;
+        if (HandlerAwaitsAnswer())
+            CloseOnceHandlersReturned();
+        else
+            close();
+    });
+}
+
 void TForm1::setVisible(bool visible) {
     // Showing creates the native window first, then polishes and lays out every control before the
     // first show event places the window: the window manager is asked for the frame that placement
@@ -923,6 +944,14 @@ void TForm1::resizeEvent(QResizeEvent *event) {
 void TForm1::closeEvent(QCloseEvent *event) {
     if (FClosed) {
         event->accept();
+        return;
+    }
+    if (!FClosingWithoutQuestion && HandlerAwaitsAnswer()) {
+        // Windows closes a task by a close to each of its windows at once, the box or dialog a handler
+        // waits for among them: that handler goes on once its loop returns and must find the window, its
+        // port included, as it left it. The close follows then.
+        event->ignore();
+        CloseOnceHandlersReturned();
         return;
     }
     bool canClose = true;

@@ -314,6 +314,9 @@ private:
     void ShowLogFileFailure(const vireth::LiveLogFile &log, const QString &name);
     int StoredWindowState() const;
     void FinishCloseWithoutQuestion(int attempts);
+    // A close that comes while a handler waits for a box or dialog waits for that handler to return.
+    bool HandlerAwaitsAnswer() const;
+    void CloseOnceHandlersReturned();
     void BecomeUnattended();
     // "Could not open serial port" with the port and the reason: the box's text and the log line.
     QString OpenFailureText(const QString &port, const QString &reason) const;
@@ -347,6 +350,7 @@ private:
     bool FClosed = false;
     bool FShownOnce = false;
     bool FClosingWithoutQuestion = false;
+    bool FCloseDeferred = false;
     bool FQuitRequested = false;
     bool FUnsavedAtEnd = false;
 };

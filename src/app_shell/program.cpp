@@ -124,11 +124,9 @@ int RunProgram(int &argc, char **argv) {
         } else {
             form.CloseWithoutQuestion(pendingEnd);
         }
-        // A box of the start-up (a list that does not open, a port that does not) has an event loop of its
-        // own, and the window may be closed from within it (Windows hands the close of a task to every
-        // window of the program at once). The quit that close asked for came before the program's own
-        // loop ran, and Qt does not keep it: that loop would run on with no window, the program invisible
-        // and its single-instance lock refusing every later start.
+        // A window already closed by now asked to quit before the program's loop ran, which Qt does not
+        // keep: that loop would run on with no window, the program invisible and its single-instance lock
+        // refusing every later start. (A close while a start-up box stands waits for the box: closeEvent.)
         if (!form.Closed())
             app.exec();
         window = nullptr;

@@ -7,12 +7,15 @@
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace vireth {
 
 namespace {
 MessageBoxRecorder *g_recorder = nullptr;
 QList<QPointer<QMessageBox>> g_openBoxes;
+// Boxes whose handler waits for the answer (boxes open inside boxes count each).
+int g_awaitedBoxes = 0;
 } // namespace
 
 MessageBoxRecorder::MessageBoxRecorder() {
@@ -67,6 +70,8 @@ void MessageBoxRecorder::beep(unsigned type) {
 }
 
 int ShowMessageBox(const QString &text, const QString &caption, int flags) {
+    ++g_awaitedBoxes;
+    const auto answered = qScopeGuard([] { --g_awaitedBoxes; });
     if (g_recorder)
         return g_recorder->answer({text, caption, flags});
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
@@ -141,6 +146,10 @@ void MessageBeep(unsigned type) {
 void ProcessMessages() {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+bool MessageBoxAwaited() {
+    return g_awaitedBoxes > 0;
 }
 
 void CloseOpenMessageBoxes() {

@@ -35,6 +35,9 @@ void MessageBeep(unsigned type);
 void ProcessMessages();
 // Closes every message box that is open now, as if "No" (or OK) had been pressed.
 void CloseOpenMessageBoxes();
+// Whether a handler waits for the answer of a ShowMessageBox box now (a recorded one too): what it does
+// after the answer must still find what it left.
+bool MessageBoxAwaited();
 
 // Test seam: while a recorder exists, no box is shown. Each call is recorded and answered from the queue
 // (IDOK for an OK box and IDNO for a question when the queue is empty, or from the answerer if set).

@@ -153,6 +153,31 @@ TEST_F(TimingPortWindow, ChoosingAnotherPortStopsWaitingForTheLostOne) {
     EXPECT_EQ(form->TimingPort->Port(), 6);
 }
 
+// Windows closes a task by a close to each of its windows at once: the window may be closed while the box
+// of a port that did not open still waits in its handler. The handler goes on once the box returns, and
+// the window closes after it.
+TEST_F(TimingPortWindow, AWindowClosedWhileAPortBoxStandsClosesOnceTheHandlerIsDone) {
+    auto six = std::make_unique<Device>(Link(6));
+    ASSERT_TRUE(six->ok());
+    Store(key::ComPort, 0);
+    form = std::make_unique<TForm1>();
+    form->show();
+    six.reset();
+    bool closedWhileShown = true;
+    boxes->setWhileShown([&](const vireth::ShownMessage &) {
+        form->close();
+        closedWhileShown = form->Closed();
+    });
+    form->ZIVCB->setCurrentIndex(form->ZIVCB->findText(QStringLiteral("COM6")));
+    form->ZIVCBChange(form->ZIVCB);
+
+    ASSERT_EQ(boxes->shown().size(), 1);
+    EXPECT_FALSE(closedWhileShown);
+    EXPECT_EQ(Log().filter(QStringLiteral("COM6")).size(), 1) << qPrintable(Log().join("\n"));
+    EXPECT_TRUE(WaitFor([&] { return form->Closed(); }));
+    EXPECT_FALSE(form->isVisible());
+}
+
 TEST_F(TimingPortWindow, ThePortListOffersADevicePluggedInAfterTheStart) {
     Store(key::ComPort, 0);
     form = std::make_unique<TForm1>();
