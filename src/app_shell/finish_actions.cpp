@@ -157,7 +157,8 @@ void FinishActions::outcomeReported(const SaveOutcome &outcome) {
     // What was typed or timed after the bytes were taken is not in this file yet.
     if (FForm.Data->ChangeCount() == outcome.changeCount && FForm.SaveDataDlg->FileName == outcome.path)
         FForm.Data->SetModified(false);
-    FForm.AddLogLine(DataFileTextsOf(FForm.MessageTexts).fileSaved + QLatin1Char(' ') + outcome.path);
+    FForm.AddLogLine(DataFileTextsOf(FForm.MessageTexts).fileSaved + QLatin1Char(' ') +
+                     QDir::toNativeSeparators(outcome.path));
     FForm.ListSaved(outcome.path, outcome.onDisk);
     SaveSucceeded();
 }
@@ -169,7 +170,7 @@ void FinishActions::saveFailed(const QString &target, const QString &reason, boo
     const DataFileTexts texts = DataFileTextsOf(FForm.MessageTexts);
     FLastReason = reason;
     FFailedTarget = target;
-    FForm.AddLogLine(texts.fileNotSaved + QLatin1Char(' ') + target);
+    FForm.AddLogLine(texts.fileNotSaved + QLatin1Char(' ') + QDir::toNativeSeparators(target));
     FForm.AddLogLine(QStringLiteral("Reason: ") + reason);
     FFailing = true;
     if (!FRetry.isActive())
@@ -249,12 +250,12 @@ bool FinishActions::SaveUnattended() {
         }
         if (written) {
             FForm.Data->SetModified(false);
-            FForm.AddLogLine(texts.fileSaved + QLatin1Char(' ') + target);
+            FForm.AddLogLine(texts.fileSaved + QLatin1Char(' ') + QDir::toNativeSeparators(target));
             FForm.ListSaved(target, QDateTime::currentDateTime());
             SaveSucceeded();
             return true;
         }
-        FForm.AddLogLine(texts.fileNotSaved + QLatin1Char(' ') + target);
+        FForm.AddLogLine(texts.fileNotSaved + QLatin1Char(' ') + QDir::toNativeSeparators(target));
         FForm.AddLogLine(QStringLiteral("Reason: ") + reason);
     }
     const QString copy = QDir::toNativeSeparators(CopyPath());

@@ -188,7 +188,7 @@ bool LoadDataFile(TF1Book &book, const QString &path, TFileDialog &saveDialog, c
     const QString fullPath = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
     if (fullPath.isEmpty() || ReadWorkbook(book, fullPath) == TF1Book::FileTypeFailure) {
         // In the log before the box: a box nobody answers must not keep the reason out of it.
-        log(texts.fileOpenError + QLatin1Char(' ') + fullPath);
+        log(texts.fileOpenError + QLatin1Char(' ') + QDir::toNativeSeparators(fullPath));
         ShowMessageBox(texts.couldNotOpen, texts.fileOpenError, MB_OK);
         return false;
     }
@@ -196,7 +196,7 @@ bool LoadDataFile(TF1Book &book, const QString &path, TFileDialog &saveDialog, c
     RememberListFileRead(fullPath);
     book.SetShowEditBar(true);
     saveDialog.FileName = fullPath;
-    log(texts.fileOpened + QLatin1Char(' ') + fullPath);
+    log(texts.fileOpened + QLatin1Char(' ') + QDir::toNativeSeparators(fullPath));
     KeepDamagedOriginal(book, fullPath, log);
     book.SetModified(false);
     return true;
@@ -227,7 +227,7 @@ bool SaveDataFile(TF1Book &book, TFileDialog &saveDialog, const QString &documen
         }
         if (saved) {
             book.SetModified(false);
-            log(texts.fileSaved + QLatin1Char(' ') + target);
+            log(texts.fileSaved + QLatin1Char(' ') + QDir::toNativeSeparators(target));
             return true;
         }
     } catch (...) {
@@ -236,7 +236,7 @@ bool SaveDataFile(TF1Book &book, TFileDialog &saveDialog, const QString &documen
     // Reporting must not throw either: a failing box or log still leaves the caller running. The log
     // comes first: a box nobody answers must not keep the failure out of it.
     try {
-        log(texts.fileNotSaved + QLatin1Char(' ') + target);
+        log(texts.fileNotSaved + QLatin1Char(' ') + QDir::toNativeSeparators(target));
     } catch (...) {
     }
     try {
