@@ -103,49 +103,33 @@ void TNetworkLink::onConnected() {
     // A display-board line is a few dozen bytes: each one goes at once, not gathered with the next.
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     SetKeepAliveTiming(m_socket->socketDescriptor());
-    const quint64 generation = m_generation;
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation] {
-            if (generation == m_generation && Connected() && OnConnected)
-                OnConnected();
-        },
-        Qt::QueuedConnection);
+    laterForThisConnection([this] {
+        if (Connected() && OnConnected)
+            OnConnected();
+    });
 }
 
 void TNetworkLink::onReadyRead() {
     if (m_rxPending)
         return;
     m_rxPending = true;
-    const quint64 generation = m_generation;
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation] {
-            if (generation != m_generation)
-                return;
-            m_rxPending = false;
-            // The poll of the timing component may have read them since this was queued.
-            if (m_socket->bytesAvailable() > 0 && OnRxChar)
-                OnRxChar();
-        },
-        Qt::QueuedConnection);
+    laterForThisConnection([this] {
+        m_rxPending = false;
+        // The poll of the timing component may have read them since this was queued.
+        if (m_socket->bytesAvailable() > 0 && OnRxChar)
+            OnRxChar();
+    });
 }
 
 void TNetworkLink::onBytesWritten() {
     if (m_txPending || m_socket->bytesToWrite() > 0)
         return;
     m_txPending = true;
-    const quint64 generation = m_generation;
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation] {
-            if (generation != m_generation)
-                return;
-            m_txPending = false;
-            if (Connected() && m_socket->bytesToWrite() == 0 && OnTxEmpty)
-                OnTxEmpty();
-        },
-        Qt::QueuedConnection);
+    laterForThisConnection([this] {
+        m_txPending = false;
+        if (Connected() && m_socket->bytesToWrite() == 0 && OnTxEmpty)
+            OnTxEmpty();
+    });
 }
 
 void TNetworkLink::onError(int error) {
@@ -158,24 +142,31 @@ void TNetworkLink::fail(const QString &reason) {
         return;
     m_failing = true;
     m_connectTimer.stop();
+    laterForThisConnection([this, reason] {
+        const quint64 generation = m_generation;
+        // The last bytes before the converter went away are still in the socket: they are read and
+        // handled before the link closes, so the line they finish is not lost.
+        if (m_socket->bytesAvailable() > 0 && OnRxChar)
+            OnRxChar();
+        // Handling them may have closed or reopened the link.
+        if (generation != m_generation)
+            return;
+        m_socket->abort();
+        ++m_generation;
+        m_connectTimer.stop();
+        m_failing = false;
+        if (OnLost)
+            OnLost(reason);
+    });
+}
+
+void TNetworkLink::laterForThisConnection(std::function<void()> call) {
     const quint64 generation = m_generation;
     QMetaObject::invokeMethod(
         this,
-        [this, generation, reason] {
-            if (generation != m_generation)
-                return;
-            // The last bytes before the converter went away are still in the socket: they are read
-            // and handled before the link closes, so the line they finish is not lost.
-            if (m_socket->bytesAvailable() > 0 && OnRxChar)
-                OnRxChar();
-            if (generation != m_generation)
-                return;
-            m_socket->abort();
-            ++m_generation;
-            m_connectTimer.stop();
-            m_failing = false;
-            if (OnLost)
-                OnLost(reason);
+        [this, generation, call = std::move(call)] {
+            if (generation == m_generation)
+                call();
         },
         Qt::QueuedConnection);
 }

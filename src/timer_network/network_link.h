@@ -58,6 +58,8 @@ private:
     void onBytesWritten();
     void onError(int error);
     void fail(const QString &reason);
+    // Runs call from the event loop, unless the link was connected again or closed meanwhile.
+    void laterForThisConnection(std::function<void()> call);
 
     QTcpSocket *m_socket;
     QTimer m_connectTimer;
