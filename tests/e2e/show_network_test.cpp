@@ -19,14 +19,6 @@ namespace {
 
 constexpr int kPoints = 10, kTime = 11;
 
-QByteArray Finish(int bib, const char *time, int points) {
-    return QStringLiteral("start %1\nrun 0 1 step 0.5\nstart %1 rank 1\nrepeat 3 finish %2 %3\n")
-        .arg(bib)
-        .arg(QLatin1String(time))
-        .arg(points)
-        .toLatin1();
-}
-
 const QByteArray kClass = "interval 30\n" + Finish(3, "43.30", 8) + Finish(1, "41.10", 0) +
                           Finish(4, "1:02.75", 4) + Finish(2, "42.20", 4);
 
@@ -59,36 +51,10 @@ TEST(ShowNetwork, AClassOverTheNetworkSavesTheListItSavesOverAPseudoTerminal) {
 TEST(ShowNetwork, AConverterAwayForThreeSecondsCostsNoResultAndNoClick) {
     ShowSetup setup;
     setup.network = true;
-    setup.startList = [](TF1Book &book) { PlainStartList(book, 6); };
-    setup.scenario = "interval 30\n" + Finish(1, "41.10", 0) + Finish(2, "42.20", 4);
-    setup.returns = {{3000, "interval 30\n" + Finish(3, "43.30", 8)}};
-    const ShowResult show = RunShow(setup);
-    ASSERT_TRUE(show.ran) << qPrintable(show.failure);
-
-    const struct {
-        int bib;
-        double time, points;
-    } expected[] = {{1, 41.10, 0}, {2, 42.20, 4}, {3, 43.30, 8}};
-    for (const auto &e : expected) {
-        SCOPED_TRACE(e.bib);
-        const int row = show.rowOf(e.bib);
-        ASSERT_GT(row, 0);
-        EXPECT_DOUBLE_EQ(show.number(row, kTime), e.time);
-        EXPECT_DOUBLE_EQ(show.number(row, kPoints), e.points);
-    }
-
-    const QStringList &log = show.log;
-    const QStringList lost = log.filter(QRegularExpression(
-        QStringLiteral("^Timer connection 127\\.0\\.0\\.1:\\d+ lost \\(.+\\), reconnecting every second$")));
-    ASSERT_EQ(lost.size(), 1) << qPrintable(log.join('\n'));
-    const QStringList reopened =
-        log.filter(QRegularExpression(QStringLiteral("^Timer connection 127\\.0\\.0\\.1:\\d+ reopened$")));
-    ASSERT_EQ(reopened.size(), 1) << qPrintable(log.join('\n'));
-    const auto lostAt = log.indexOf(lost[0]);
-    const auto reopenedAt = log.indexOf(reopened[0]);
-    EXPECT_GT(reopenedAt, lostAt);
-    EXPECT_LT(log.indexOf(QStringLiteral("Time added: 000042.20 @Start number:2")), lostAt);
-    EXPECT_GT(log.indexOf(QStringLiteral("Time added: 000043.30 @Start number:3")), reopenedAt);
+    ExpectALinkAwayForThreeSecondsCostsNoResult(
+        setup,
+        QStringLiteral("^Timer connection 127\\.0\\.0\\.1:\\d+ lost \\(.+\\), reconnecting every second$"),
+        QStringLiteral("^Timer connection 127\\.0\\.0\\.1:\\d+ reopened$"));
 }
 
 TEST(ShowNetwork, TheJournalOfANetworkClassRebuildsTheSameList) {

@@ -95,4 +95,13 @@ QByteArray DumpWorkbook(const QString &path);
 // A start list with headings in row 1 and start numbers 1..count in column 1, horse and rider names.
 void PlainStartList(TF1Book &book, int count);
 
+// The scenario lines of one competitor's round: start, a running time, the finish shown three times.
+QByteArray Finish(int bib, const char *time, int points);
+
+// Two finishes, the timing link gone for three seconds, a third finish after its return: all three results
+// are in the list, the loss and the return are each logged once (lines matching lostPattern and
+// reopenedPattern), the second finish before the loss and the third after the return. setup gives the link.
+void ExpectALinkAwayForThreeSecondsCostsNoResult(ShowSetup setup, const QString &lostPattern,
+                                                 const QString &reopenedPattern);
+
 } // namespace vireth::e2e
