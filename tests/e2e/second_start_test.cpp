@@ -18,22 +18,6 @@
 namespace vireth::e2e {
 namespace {
 
-QByteArray ReadAll(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WaitUntil(const std::function<bool()> &done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
 // What the documents folder holds: each file's name and bytes.
 QMap<QString, QByteArray> Folder(const QString &docs) {
     QMap<QString, QByteArray> files;

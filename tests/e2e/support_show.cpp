@@ -51,17 +51,6 @@ bool holdsOpen(qint64 pid, const QString &path) {
     return false;
 }
 
-bool waitFor(const std::function<bool()> &done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
 } // namespace
 
 double ShowResult::number(int row, int col) const {
@@ -261,7 +250,7 @@ ShowResult RunShow(const ShowSetup &given) {
         QByteArray errors;
         const bool opened =
             setup.network
-                ? waitFor(
+                ? WaitUntil(
                       [&] {
                           sim->waitForReadyRead(50);
                           errors += sim->readAllStandardError();
@@ -269,7 +258,7 @@ ShowResult RunShow(const ShowSetup &given) {
                       },
                       60000) &&
                       errors.contains(" connected\n")
-                : waitFor([&] { return holdsOpen(program.processId(), slave); }, 60000) &&
+                : WaitUntil([&] { return holdsOpen(program.processId(), slave); }, 60000) &&
                       sinceSimStart.elapsed() <= startDelayMs - 200;
         if (!opened) {
             result.failure = QStringLiteral("the program did not open its port before the first line "
@@ -283,7 +272,7 @@ ShowResult RunShow(const ShowSetup &given) {
         }
         if (i == 0 && setup.whilePlaying)
             setup.whilePlaying();
-        sent = waitFor(
+        sent = WaitUntil(
             [&] {
                 sim->waitForReadyRead(100);
                 errors += sim->readAllStandardError();
@@ -347,6 +336,22 @@ ShowResult RunShow(const ShowSetup &given) {
     if (!result.ran)
         result.failure = QStringLiteral("the saved workbook could not be read");
     return result;
+}
+
+bool WaitUntil(const std::function<bool()> &done, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+QByteArray ReadAll(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QByteArray Finish(int bib, const char *time, int points) {

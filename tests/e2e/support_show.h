@@ -95,6 +95,12 @@ QByteArray DumpWorkbook(const QString &path);
 // A start list with headings in row 1 and start numbers 1..count in column 1, horse and rider names.
 void PlainStartList(TF1Book &book, int count);
 
+// Polls done every 50 ms until it holds or timeoutMs passes: the program is another process, no event
+// loop is needed.
+bool WaitUntil(const std::function<bool()> &done, int timeoutMs);
+// A file's bytes; empty when it cannot be read.
+QByteArray ReadAll(const QString &path);
+
 // The scenario lines of one competitor's round: start, a running time, the finish shown three times.
 QByteArray Finish(int bib, const char *time, int points);
 

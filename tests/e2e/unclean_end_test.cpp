@@ -20,22 +20,6 @@
 namespace vireth::e2e {
 namespace {
 
-bool WaitFor(const std::function<bool()> &done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
-QByteArray ReadAll(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class Program {
 public:
     Program(const QString &root, const QStringList &arguments) {
@@ -77,7 +61,7 @@ TEST(UncleanEnd, NextStartNamesTheJournalAndTheRebuildOfTheOpenList) {
 
     {
         Program crashed(root.path(), {list});
-        ASSERT_TRUE(WaitFor([&] { return ReadAll(marker).contains("list=" + list.toUtf8()); }, 30000))
+        ASSERT_TRUE(WaitUntil([&] { return ReadAll(marker).contains("list=" + list.toUtf8()); }, 30000))
             << ReadAll(marker).toStdString();
         ASSERT_TRUE(crashed.end(SIGKILL));
     }
@@ -85,7 +69,7 @@ TEST(UncleanEnd, NextStartNamesTheJournalAndTheRebuildOfTheOpenList) {
 
     {
         Program next(root.path(), {});
-        ASSERT_TRUE(WaitFor(
+        ASSERT_TRUE(WaitUntil(
             [&] { return ReadAll(marker).contains("process=" + QByteArray::number(next.pid())); }, 30000));
         ASSERT_TRUE(next.end(SIGTERM));
     }
@@ -106,7 +90,7 @@ TEST(UncleanEnd, NextStartNamesTheJournalAndTheRebuildOfTheOpenList) {
 
     {
         Program after(root.path(), {});
-        ASSERT_TRUE(WaitFor([&] { return QFile::exists(marker); }, 30000));
+        ASSERT_TRUE(WaitUntil([&] { return QFile::exists(marker); }, 30000));
         ASSERT_TRUE(after.end(SIGTERM));
     }
     EXPECT_FALSE(ReadAll(activityLog).contains("The previous run")) << "the run before ended in order";
