@@ -13,8 +13,8 @@
 #include "board_lines.h"
 #include "platform/message_box.h"
 #include "publishing/result_list_pdf_worker.h"
-#include "shell_test_support.h"
 #include "spreadsheet/f1_book.h"
+#include "window_test_support.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -63,11 +63,10 @@ QVector<Ranked> RankedOf(const TF1Book &sheet) {
     return ranked;
 }
 
-class ArenaClass : public shell_test::Isolated {
+class ArenaClass : public shell_test::WindowTest {
 protected:
     void SetUp() override {
-        Isolated::SetUp();
-        boxes = std::make_unique<vireth::MessageBoxRecorder>();
+        WindowTest::SetUp();
         Store(key::LanguageFile, QString());
         Store(key::ComPort, 0);
         Store(key::SaveAutomatic, 1);
@@ -87,11 +86,6 @@ protected:
             book.SetTextRC(k + 1, kRider, QStringLiteral("Rider %1").arg(k));
         }
         ASSERT_TRUE(book.Write(listPath));
-    }
-    void TearDown() override {
-        form.reset();
-        boxes.reset();
-        Isolated::TearDown();
     }
     // A competitor's round through the window's display-board handler, as one chunk of the port.
     void Receive(TForm1 &f, const Finish &r) {
@@ -115,8 +109,6 @@ protected:
     }
 
     QString listPath;
-    std::unique_ptr<vireth::MessageBoxRecorder> boxes;
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(ArenaClass, TheArenaFollowsEveryFinishAndTheLastPdfHoldsTheSavedRanking) {

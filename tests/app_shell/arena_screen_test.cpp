@@ -10,7 +10,7 @@
 #include "app_shell/settings_store.h"
 #include "platform/message_box.h"
 #include "publishing/results_feed.h"
-#include "shell_test_support.h"
+#include "window_test_support.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -178,24 +178,16 @@ TEST(ArenaScreenChoice, AScreenThatGoesTakesTheWindowToOneThatRemains) {
     EXPECT_EQ(vireth::ScreenAfterRemoval({arena}, arena, arena), nullptr);
 }
 
-class ArenaInWindow : public shell_test::Isolated {
+class ArenaInWindow : public shell_test::WindowTest {
 protected:
     void SetUp() override {
-        Isolated::SetUp();
-        boxes = std::make_unique<vireth::MessageBoxRecorder>();
+        WindowTest::SetUp();
         Store(key::ComPort, 0);
         Store(key::LanguageFile, QString());
         form = std::make_unique<TForm1>();
         form->show();
         Settle();
     }
-    void TearDown() override {
-        form.reset();
-        boxes.reset();
-        Isolated::TearDown();
-    }
-    std::unique_ptr<vireth::MessageBoxRecorder> boxes;
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(ArenaInWindow, FollowsEverySnapshotRemembersItsScreenAndClosesAlone) {

@@ -5,7 +5,7 @@
 #include "app_shell/arena_screen.h"
 #include "app_shell/settings_store.h"
 #include "platform/message_box.h"
-#include "shell_test_support.h"
+#include "window_test_support.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -27,21 +27,13 @@ void Settle() {
         QCoreApplication::processEvents();
 }
 
-class ArenaTwoScreens : public shell_test::Isolated {
+class ArenaTwoScreens : public shell_test::WindowTest {
 protected:
     void SetUp() override {
-        Isolated::SetUp();
-        boxes = std::make_unique<vireth::MessageBoxRecorder>();
+        WindowTest::SetUp();
         Store(key::ComPort, 0);
         Store(key::LanguageFile, QString());
     }
-    void TearDown() override {
-        form.reset();
-        boxes.reset();
-        Isolated::TearDown();
-    }
-    std::unique_ptr<vireth::MessageBoxRecorder> boxes;
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(ArenaTwoScreens, OpensOnTheChosenScreenAndLeavesAScreenThatGoes) {

@@ -9,17 +9,17 @@
 #include "platform/message_box.h"
 #include "publishing/result_list_pdf_worker.h"
 #include "publishing/results_feed.h"
-#include "shell_test_support.h"
+#include "window_test_support.h"
 
 #include "publishing/result_list_print.h"
 
 #include <QCheckBox>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
-#include <QTemporaryDir>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -48,18 +48,12 @@ SnapshotPtr OneCompetitor(const QString &title) {
     return s;
 }
 
-class PrintedListWindow : public shell_test::Isolated {
+class PrintedListWindow : public shell_test::WindowTest {
 protected:
     void SetUp() override {
-        Isolated::SetUp();
-        boxes = std::make_unique<vireth::MessageBoxRecorder>();
+        WindowTest::SetUp();
         Store(key::ComPort, 0);
         Store(key::LanguageFile, QString());
-    }
-    void TearDown() override {
-        form.reset();
-        boxes.reset();
-        Isolated::TearDown();
     }
     TForm1 &Start() {
         form = std::make_unique<TForm1>();
@@ -72,8 +66,6 @@ protected:
         form->PdfWriter->WaitUntilIdle();
         Settle();
     }
-    std::unique_ptr<vireth::MessageBoxRecorder> boxes;
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(PrintedListWindow, EverySaveIsFollowedByItsPdfAndAFailureGoesToTheStripNotABox) {

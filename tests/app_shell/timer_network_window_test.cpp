@@ -8,8 +8,8 @@
 #include "app_shell/port_list.h"
 #include "app_shell/timer_network_fields.h"
 #include "platform/message_box.h"
-#include "shell_test_support.h"
 #include "timing_link/timing_journal.h"
+#include "window_test_support.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -40,18 +40,12 @@ int FreePort() {
     return port;
 }
 
-class TimerNetworkWindow : public shell_test::Isolated {
+class TimerNetworkWindow : public shell_test::WindowTest {
 protected:
     void SetUp() override {
-        Isolated::SetUp();
-        boxes = std::make_unique<vireth::MessageBoxRecorder>();
+        WindowTest::SetUp();
         Store(key::LanguageFile, QString());
         Store(key::ComPort, 5);
-    }
-    void TearDown() override {
-        form.reset();
-        boxes.reset();
-        Isolated::TearDown();
     }
     void StoreNetwork(const QString &host, int port) {
         Store(key::TimerNetwork, 1);
@@ -84,8 +78,6 @@ protected:
     }
 
     QTcpServer server;
-    std::unique_ptr<vireth::MessageBoxRecorder> boxes;
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(TimerNetworkWindow, TheNetworkEntryConnectsAndNoneClosesTheConnection) {

@@ -7,8 +7,8 @@
 #include "app_shell/port_list.h"
 #include "app_shell/port_recovery.h"
 #include "platform/message_box.h"
-#include "shell_test_support.h"
 #include "timing_link/timing_journal.h"
+#include "window_test_support.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -59,18 +59,12 @@ private:
     bool FOk = false;
 };
 
-class TimingPortWindow : public shell_test::Isolated {
+class TimingPortWindow : public shell_test::WindowTest {
 protected:
     void SetUp() override {
-        Isolated::SetUp();
-        boxes = std::make_unique<vireth::MessageBoxRecorder>();
+        WindowTest::SetUp();
         Store(key::LanguageFile, QString());
         Store(key::Baud, 3);
-    }
-    void TearDown() override {
-        form.reset();
-        boxes.reset();
-        Isolated::TearDown();
     }
     QString Link(int n) const { return PortDir() + QStringLiteral("/com%1").arg(n); }
     QStringList Log() const { return TForm1::MemoLines(form->LogMemo); }
@@ -85,9 +79,6 @@ protected:
             items << form->ZIVCB->itemText(i);
         return items;
     }
-
-    std::unique_ptr<vireth::MessageBoxRecorder> boxes;
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(TimingPortWindow, AVanishedDeviceIsShownAndReopenedWhenItReturns) {
