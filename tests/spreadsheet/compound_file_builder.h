@@ -4,8 +4,12 @@
 // and for a stream its bytes in sectors of their own. Header, streams, one or more directory sectors and
 // one FAT sector, 512 bytes each.
 
+#include "spreadsheet/xls/compound_file_writer.h"
+
 #include <QByteArray>
 #include <QString>
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
@@ -160,6 +164,23 @@ inline std::vector<DirectoryCase> directoryCases() {
          {root(1), unknownType, stream("Workbook", 'W')},
          '\0'},
     };
+}
+
+// A stream's bytes in a pattern that repeats in no sector.
+inline std::vector<std::uint8_t> patternStream(std::size_t bytes) {
+    std::vector<std::uint8_t> s(bytes);
+    for (std::size_t i = 0; i < bytes; ++i)
+        s[i] = std::uint8_t(i * 131 + (i >> 9));
+    return s;
+}
+
+// The compound file our writer makes around stream, finished in place behind room for its header.
+inline QByteArray finishedInPlace(const std::vector<std::uint8_t> &stream) {
+    QByteArray buffer(qsizetype(vireth::xls::CompoundHeaderBytes), '\x55'); // room the container overwrites
+    buffer.append(reinterpret_cast<const char *>(stream.data()), qsizetype(stream.size()));
+    QString error;
+    EXPECT_TRUE(vireth::xls::finishCompoundFile(buffer, &error)) << error.toStdString();
+    return buffer;
 }
 
 } // namespace xls_test

@@ -17,25 +17,9 @@ using namespace vireth::xls;
 
 namespace {
 
-std::vector<std::uint8_t> patternStream(std::size_t bytes) {
-    std::vector<std::uint8_t> s(bytes);
-    for (std::size_t i = 0; i < bytes; ++i)
-        s[i] = std::uint8_t(i * 131 + (i >> 9));
-    return s;
-}
-
-QByteArray finishedInPlace(const std::vector<std::uint8_t> &stream) {
-    QByteArray buffer(qsizetype(CompoundHeaderBytes), '\x55'); // room the container overwrites
-    buffer.append(reinterpret_cast<const char *>(stream.data()), qsizetype(stream.size()));
-    QString error;
-    EXPECT_TRUE(finishCompoundFile(buffer, &error)) << error.toStdString();
-    return buffer;
-}
-
-void putU32At(QByteArray &file, qsizetype at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        file[at + i] = char(v >> (8 * i));
-}
+using xls_test::finishedInPlace;
+using xls_test::patternStream;
+using xls_test::putU32;
 
 // A stream of 20 sectors in a file of our own layout, then changed: the stream is read from the file's
 // bytes where its sectors follow each other, copied otherwise, and both ways give the same.
@@ -55,15 +39,15 @@ TEST(XlsContainer, WorkbookStreamIsFoundInPlaceOrCopiedAlike) {
              const QByteArray first = f.mid(sector, sector);
              f.replace(sector, sector, f.mid(2 * sector, sector));
              f.replace(2 * sector, sector, first);
-             putU32At(f, startField, 1);
-             putU32At(f, fatAt + 4, 0);
-             putU32At(f, fatAt, 2);
+             putU32(f, startField, 1);
+             putU32(f, fatAt + 4, 0);
+             putU32(f, fatAt, 2);
          },
          true, false},
-        {"chain ends before the size", [](QByteArray &f) { putU32At(f, fatAt + 4 * 5, 0xFFFFFFFE); }, false,
+        {"chain ends before the size", [](QByteArray &f) { putU32(f, fatAt + 4 * 5, 0xFFFFFFFE); }, false,
          false},
-        {"chain runs into a loop", [](QByteArray &f) { putU32At(f, fatAt + 4 * 7, 3); }, false, false},
-        {"start past the file", [](QByteArray &f) { putU32At(f, startField, 5000); }, false, false},
+        {"chain runs into a loop", [](QByteArray &f) { putU32(f, fatAt + 4 * 7, 3); }, false, false},
+        {"start past the file", [](QByteArray &f) { putU32(f, startField, 5000); }, false, false},
     };
     for (const Case &c : cases) {
         QByteArray file = finishedInPlace(stream);
@@ -95,15 +79,15 @@ TEST(XlsContainer, ShortStreamsLiveInTheMiniStream) {
         bool ok;
     } cases[] = {
         {"as written", [](QByteArray &) {}, true},
-        {"mini chain runs into a loop", [](QByteArray &f) { putU32At(f, miniFatAt + 4 * 9, 2); }, false},
-        {"mini chain ends before the size", [](QByteArray &f) { putU32At(f, miniFatAt + 4 * 3, 0xFFFFFFFE); },
+        {"mini chain runs into a loop", [](QByteArray &f) { putU32(f, miniFatAt + 4 * 9, 2); }, false},
+        {"mini chain ends before the size", [](QByteArray &f) { putU32(f, miniFatAt + 4 * 3, 0xFFFFFFFE); },
          false},
         {"mini-stream shorter than the stream's last sector",
-         [](QByteArray &f) { putU32At(f, dirAt + 120, 960); }, false},
-        {"no mini-FAT", [](QByteArray &f) { putU32At(f, 0x3C, 0xFFFFFFFE); }, false},
+         [](QByteArray &f) { putU32(f, dirAt + 120, 960); }, false},
+        {"no mini-FAT", [](QByteArray &f) { putU32(f, 0x3C, 0xFFFFFFFE); }, false},
         {"stream as long as the cutoff, so not in the mini-stream",
-         [](QByteArray &f) { putU32At(f, 0x38, 1000); }, true},
-        {"mini-stream's sectors not in the FAT", [](QByteArray &f) { putU32At(f, dirAt + 116, 40); }, false},
+         [](QByteArray &f) { putU32(f, 0x38, 1000); }, true},
+        {"mini-stream's sectors not in the FAT", [](QByteArray &f) { putU32(f, dirAt + 116, 40); }, false},
     };
     for (const Case &c : cases) {
         QByteArray file = finishedInPlace(stream);

@@ -26,20 +26,8 @@ using namespace vireth;
 
 namespace {
 
-std::vector<std::uint8_t> patternStream(std::size_t bytes) {
-    std::vector<std::uint8_t> s(bytes);
-    for (std::size_t i = 0; i < bytes; ++i)
-        s[i] = std::uint8_t(i * 131 + (i >> 9));
-    return s;
-}
-
-QByteArray finishedInPlace(const std::vector<std::uint8_t> &stream) {
-    QByteArray buffer(qsizetype(xls::CompoundHeaderBytes), '\x55'); // room the container overwrites
-    buffer.append(reinterpret_cast<const char *>(stream.data()), qsizetype(stream.size()));
-    QString error;
-    EXPECT_TRUE(xls::finishCompoundFile(buffer, &error)) << error.toStdString();
-    return buffer;
-}
+using xls_test::finishedInPlace;
+using xls_test::patternStream;
 
 qsizetype firstDifference(const QByteArray &a, const QByteArray &b) {
     qsizetype at = 0;
