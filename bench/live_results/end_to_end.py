@@ -150,6 +150,20 @@ def run(a, clients, requests):
     rss_streaming = rss_kb(prog.pid)
 
     sent, saved = {}, []
+
+    def read_from(r):
+        """Takes what a ready reader has: the watcher's saves and events; the other streams are drained."""
+        nonlocal saved
+        if r is watch.fd:
+            saved += watch.read()
+        elif r is watcher.sock:
+            watcher.read()
+        else:
+            try:
+                r.recv(1 << 20)
+            except BlockingIOError:
+                pass
+
     total = writing[-1] + 2
     end_by = time.monotonic() + 10 + total * 0.1 + a.finishes * 0.6 + 30
     sockets = {s.fileno(): s for s in streams}
@@ -161,28 +175,13 @@ def run(a, clients, requests):
                 line = simp.stdout.readline().split()
                 if len(line) == 3 and line[0] == "sent":
                     sent[int(line[1])] = float(line[2])
-            elif r is watch.fd:
-                saved += watch.read()
-            elif r is watcher.sock:
-                watcher.read()
             else:
-                try:
-                    r.recv(1 << 20)
-                except BlockingIOError:
-                    pass
+                read_from(r)
     tail = time.monotonic() + 2
     while time.monotonic() < tail:
         ready, _, _ = select.select([watch.fd, watcher.sock] + streams, [], [], 0.1)
         for r in ready:
-            if r is watch.fd:
-                saved += watch.read()
-            elif r is watcher.sock:
-                watcher.read()
-            else:
-                try:
-                    r.recv(1 << 20)
-                except BlockingIOError:
-                    pass
+            read_from(r)
     rss_after = rss_kb(prog.pid)
     stop.set()
     if poller:
